@@ -1,0 +1,80 @@
+#pragma once
+// Pedal test kit: signals, block runners, tone measurement and the registry of
+// every pedal that joined the build.
+#include "core/DSPAlgInterface.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// ---- signals ----------------------------------------------------------------
+std::vector<float> Sine(double freq, double rate, size_t frames, double amplitude = 1.0,
+                        double phase = 0.0);
+std::vector<float> Dc(float value, size_t frames);
+std::vector<float> Silence(size_t frames);
+// Uniform white noise in [-amplitude, amplitude], reproducible by seed.
+std::vector<float> Noise(size_t frames, double amplitude = 1.0, uint32_t seed = 1);
+// `burstFrames` of full-scale noise followed by silence up to `frames`.
+std::vector<float> Burst(size_t frames, size_t burstFrames, double amplitude = 1.0);
+// A plucked-string-like phrase: decaying harmonic notes, peak about 0.5.
+std::vector<float> GuitarLike(double rate, size_t frames);
+
+// ---- running ----------------------------------------------------------------
+struct Stereo {
+    std::vector<float> left, right;
+};
+
+struct BlockResult {
+    Stereo out;
+    float inPeaks[2] = {0, 0};     // of the last block
+    float outPeaks[2] = {0, 0};
+};
+
+// Runs `in` through the algorithm in blocks of `block` frames (the last block
+// may be shorter); returns the output and the last block's peaks.
+BlockResult Run(CBRVDSPAlgInterface& alg, const Stereo& in, int block);
+// Mono convenience: the same signal on both channels; returns the left output.
+std::vector<float> RunMono(CBRVDSPAlgInterface& alg, const std::vector<float>& in, int block = 256);
+
+// Sets a parameter by its position in the pedal's table through SetParameter,
+// as a host would (normalised value).
+void SetNormalized(CBRVDSPAlgInterface& alg, int position, double normalized);
+// Sets a parameter's real value (what presets do).
+void SetReal(CBRVDSPAlgInterface& alg, int position, double real);
+
+// ---- measuring --------------------------------------------------------------
+struct Tone {
+    double amplitude;
+    double phase;   // radians, of a sine: x = A sin(w n + phase)
+};
+// Amplitude and phase of the component at `freq` in x[start, start+count),
+// by correlation with a sine and a cosine (count should span whole periods).
+Tone MeasureTone(const std::vector<float>& x, double freq, double rate, size_t start, size_t count);
+// Steady-state gain (linear) and phase shift of a mono pedal path at `freq`:
+// a sine through the pedal, measured after `settleSeconds`.
+Tone Response(CBRVDSPAlgInterface& alg, double freq, double settleSeconds = 0.5,
+              double measureSeconds = 0.5, double amplitude = 0.1);
+double ToDb(double linear);
+double Rms(const std::vector<float>& x, size_t start = 0, size_t count = size_t(-1));
+float PeakAbs(const std::vector<float>& x, size_t start = 0, size_t count = size_t(-1));
+bool AllFinite(const std::vector<float>& x);
+
+// ---- registry ---------------------------------------------------------------
+struct PedalInfo {
+    int effectId;
+    std::string name;   // deliverable base name, e.g. "hu_noise_gate"
+    std::function<CBRVDSPAlgInterface*(double, int)> create;
+};
+const std::vector<PedalInfo>& RegisteredPedals();
+// Creates the pedal and marks it for a full recomputation, as the host
+// adapters do right after creation.
+std::unique_ptr<CBRVDSPAlgInterface> Create(const PedalInfo& info, double rate, int block);
+
+// Runs the body with the processor's flush-to-zero and denormals-are-zero
+// modes set (as many hosts run), restoring the previous mode after.
+void WithFlushToZero(const std::function<void()>& body);
+
+} // namespace kit
