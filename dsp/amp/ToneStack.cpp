@@ -1,0 +1,169 @@
+#include "dsp/amp/ToneStack.h"
+
+#include <algorithm>
+#include <iterator>
+#include <cmath>
+
+double potTaper(float x, float a)
+{
+    double pos = std::clamp(double(x), 0.0, 1.0);
+    double t = std::log10((1.0 - pos) * a + 1.0) / std::log10(double(a) + 1.0);
+    return std::clamp(t, 0.0, 1.0);
+}
+
+void CToneStack::SetSampleRate(float fs)
+{
+    if (!(fs > 0) || fs == sampleRate)
+        return;
+    sampleRate = fs;
+    UpdateCoefficients();
+}
+
+void CToneStack::SetType(uint32_t type)
+{
+    if (type > kPassThrough || type == circuitType)
+        return;
+    std::fill(std::begin(delayLine), std::end(delayLine), 0.0);
+    circuitType = type;
+    UpdateCoefficients();
+}
+
+void CToneStack::SetControls(float b, float m, float t)
+{
+    if (b == bass && m == mid && t == treble)
+        return;
+    bass = b;
+    mid = m;
+    treble = t;
+    UpdateCoefficients();
+}
+
+void CToneStack::UpdateCoefficients()
+{
+    ++designCount;
+    std::fill(std::begin(digitalB), std::end(digitalB), 0.0);
+    std::fill(std::begin(digitalA), std::end(digitalA), 0.0);
+    if (circuitType < kPassThrough) {
+        std::fill(std::begin(analogB), std::end(analogB), 0.0);
+        std::fill(std::begin(analogA), std::end(analogA), 0.0);
+        DesignModel();
+        BilinearTransform();
+    } else {
+        digitalB[0] = 1;
+        digitalA[0] = 1;
+    }
+}
+
+void CToneStack::BilinearTransform()
+{
+    const double* B = analogB;
+    const double* A = analogA;
+    const double c = 2.0 * double(sampleRate);
+    const double g = modelGain;
+    // The order is the highest power of s present in either polynomial:
+    // dropping a denominator term (or a numerator term) changes the filter.
+    int order = 1;
+    for (int i = 4; i > 1; --i) {
+        if (A[i] != 0 || B[i] != 0) {
+            order = i;
+            break;
+        }
+    }
+    const double c2 = c * c, c3 = c2 * c, c4 = c3 * c;
+    double* b = digitalB;
+    double* a = digitalA;
+    std::fill(b, b + 5, 0.0);
+    std::fill(a, a + 5, 0.0);
+    switch (order) {
+    case 4: {
+        auto d0 = [&](const double* P) { return P[0] + P[1] * c + P[2] * c2 + P[3] * c3 + P[4] * c4; };
+        auto d1 = [&](const double* P) { return 4 * P[0] + 2 * P[1] * c - 2 * P[3] * c3 - 4 * P[4] * c4; };
+        auto d2 = [&](const double* P) { return 6 * P[0] - 2 * P[2] * c2 + 6 * P[4] * c4; };
+        auto d3 = [&](const double* P) { return 4 * P[0] - 2 * P[1] * c + 2 * P[3] * c3 - 4 * P[4] * c4; };
+        auto d4 = [&](const double* P) { return P[0] - P[1] * c + P[2] * c2 - P[3] * c3 + P[4] * c4; };
+        const double D = d0(A);
+        a[1] = d1(A) / D; a[2] = d2(A) / D; a[3] = d3(A) / D; a[4] = d4(A) / D;
+        b[0] = d0(B) / D * g; b[1] = d1(B) / D * g; b[2] = d2(B) / D * g;
+        b[3] = d3(B) / D * g; b[4] = d4(B) / D * g;
+        break;
+    }
+    case 3: {
+        auto d0 = [&](const double* P) { return P[0] + P[1] * c + P[2] * c2 + P[3] * c3; };
+        auto d1 = [&](const double* P) { return 3 * P[0] + P[1] * c - P[2] * c2 - 3 * P[3] * c3; };
+        auto d2 = [&](const double* P) { return 3 * P[0] - P[1] * c - P[2] * c2 + 3 * P[3] * c3; };
+        auto d3 = [&](const double* P) { return P[0] - P[1] * c + P[2] * c2 - P[3] * c3; };
+        const double D = d0(A);
+        a[1] = d1(A) / D; a[2] = d2(A) / D; a[3] = d3(A) / D;
+        b[0] = d0(B) / D * g; b[1] = d1(B) / D * g; b[2] = d2(B) / D * g; b[3] = d3(B) / D * g;
+        break;
+    }
+    case 2: {
+        const double D = A[0] + A[1] * c + A[2] * c2;
+        a[1] = (2 * A[0] - 2 * A[2] * c2) / D;
+        a[2] = (A[0] - A[1] * c + A[2] * c2) / D;
+        b[0] = (B[0] + B[1] * c + B[2] * c2) * g / D;
+        b[1] = (2 * B[0] - 2 * B[2] * c2) * g / D;
+        b[2] = (B[0] - B[1] * c + B[2] * c2) * g / D;
+        break;
+    }
+    default: {
+        const double D = A[0] + A[1] * c;
+        a[1] = (A[0] - A[1] * c) / D;
+        b[0] = (B[0] + B[1] * c) * g / D;
+        b[1] = (B[0] - B[1] * c) * g / D;
+        break;
+    }
+    }
+    a[0] = 1;
+}
+
+void CToneStack::ThreeKnobStack(const ComponentSet& s, double Rb, double Rm, double Rt, double l)
+{
+    const double C1 = s.C1, C2 = s.C2, C3 = s.C3, R4 = s.R4, Rk = s.Rk;
+    const double K1 = 1 / C1 + 1 / C3;
+    const double K2 = 1 / C2 + 1 / C3;
+    const double m = l + Rb;
+    const double u = -m;
+    const double r = s.Pt + R4;
+    const double w = Rm + s.Rw;
+    const double S = Rb + Rt + l + Rm + Rk;
+    double* B = analogB;
+    double* A = analogA;
+    B[0] = 0;
+    B[4] = 0;
+    A[4] = 0;
+    B[3] = -Rk * (m * R4 * Rt + r * m * Rm);
+    const double t = (r * K2 + m * K1) * Rm;
+    B[2] = -Rk * (t - (r * u / C2 + u * R4 / C3) + Rt * R4 * K2);
+    B[1] = -Rk * (Rm * K1 * K2 - u * K1 / C2 + Rt / (C2 * C3) - Rm / (C3 * C3));
+    const double X = Rt * Rt - r * S;
+    const double Y = X * w + S * R4 * R4;
+    A[3] = (r * w - R4 * R4) * u * u + 2 * m * R4 * Rt * Rm + r * m * Rm * Rm + m * Y;
+    const double E = X / C2 - w * K1 * S;
+    A[2] = t * Rm - ((2 * u * r / C2 - 2 * R4 * K2 * Rt) * Rm + 2 * R4 * Rt * u / C2) -
+           (2 * u * w * Rt + 2 * R4 * u * Rm) / C3 + (r / C2 + w * K1) * u * u + Y * K2 + m * E;
+    A[1] = (r * S - Rt * Rt) / (C2 * C2) - (2 * u * Rt / C2 - (2 * Rt * Rm / C2 + 2 * R4 * S / C2)) / C3 +
+           u * u * K1 / C2 - 2 * u * K1 * Rm / C2 + Rm * Rm * K1 * K2 + (S * w - Rm * Rm) / (C3 * C3) +
+           E * K2 - m * K1 * S / C2;
+    A[0] = -S / (C1 * C2 * C3);
+}
+
+void CToneStack::Process(const float* in, float* out, int frames)
+{
+    double* w = delayLine;
+    const double* a = digitalA;
+    const double* b = digitalB;
+    for (int n = 0; n < frames; ++n) {
+        float x = in[n];
+        // A tiny constant input keeps the recursion out of subnormals on silence.
+        if (x == 0.0f)
+            x = 1e-8f;
+        w[4] = w[3];
+        w[3] = w[2];
+        w[2] = w[1];
+        w[1] = w[0];
+        w[0] = x - a[1] * w[1] - a[2] * w[2] - a[3] * w[3] - a[4] * w[4];
+        double y = b[0] * w[0] + b[1] * w[1] + b[2] * w[2] + b[3] * w[3] + b[4] * w[4];
+        out[n] = float(double(float(y)) * volume);
+    }
+}
