@@ -1,0 +1,39 @@
+#pragma once
+#include <string>
+
+class CBRVDSPAlgInterface;
+class CPresetRecord;
+class TiXmlDocument;
+
+// The user preset bank: one property-list XML file shared by all pedals of
+// every plug-in instance, one section per pedal named after its
+// four-character id. Written, never read back into an algorithm.
+//
+// Threads: the user-interface thread. Instances in other threads or
+// processes may use the same file; every save re-reads it under a lock.
+class CPresetBankFile {
+public:
+    CPresetBankFile();
+    ~CPresetBankFile();
+    CPresetBankFile(const CPresetBankFile&) = delete;
+    CPresetBankFile& operator=(const CPresetBankFile&) = delete;
+
+    // 0: an existing bank was read; 1: a new bank was created; -1: no usable
+    // path, the file failed to parse (it is set aside and a fresh bank is
+    // started) or a new bank could not be written.
+    int Open(const std::string& path);
+    // Writes an empty bank of `version` to `path`; whether it was written.
+    bool Create(const std::string& path, float version);
+    // Puts `preset` into the section of `algorithm`'s pedal (appended, or with
+    // replace into the entry of the same name) and writes the file; whether
+    // the file was written.
+    bool SavePreset(CPresetRecord* preset, CBRVDSPAlgInterface* algorithm, bool replace);
+
+    std::string path;
+    TiXmlDocument* document;
+};
+
+// Full UTF-8 path of the bank file in the per-user or the shared documents
+// folder, creating its folders when missing; empty when the documents folder
+// cannot be found or is not an absolute path.
+std::string GetPresetBankPath(bool perUser);

@@ -1,0 +1,150 @@
+#include "core/PlugInInterface.h"
+#include "core/PresetBankFile.h"
+#include "tests/core/temp_folder.h"
+#include "tests/core/test_pedal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The host slots do nothing: these tests exercise the shared part only.
+class CTestHost : public CBRVPlugInInterface {
+public:
+    CTestHost() : CBRVPlugInInterface(false, false) {}
+    float GetParameter(int) override { return 0; }
+    void LoadPreset(int) override {}
+    void UpdateDisplay() override {}
+    void SetParameterAutomated(int, float) override {}
+
+    CTestPedal* AddPedal(int effectId)
+    {
+        auto* pedal = new CTestPedal(44100, 512);
+        RegisterAlgorithm(effectId, pedal);
+        currentAlgorithm = pedal;
+        currentEffectId = effectId;
+        return pedal;
+    }
+    // The bank a Pro Tools instance would open, but in a test folder.
+    int UseBankAt(const std::string& path)
+    {
+        usePresetBank = true;
+        presetBank = new CPresetBankFile();
+        return presetBank->Open(path);
+    }
+};
+
+class CCountedPedal : public CTestPedal {
+public:
+    explicit CCountedPedal(int* deleted) : CTestPedal(44100, 512), deleted(deleted) {}
+    ~CCountedPedal() override { ++*deleted; }
+    int* deleted;
+};
+
+std::vector<double> RealValues(CBRVDSPAlgInterface& alg)
+{
+    std::vector<double> v;
+    for (auto& p : alg.parameters)
+        v.push_back(p.second->GetValue());
+    return v;
+}
+
+TEST(PlugInInterface, FindsRegisteredAlgorithmsAndDeletesThemAtTheEnd)
+{
+    int deleted = 0;
+    {
+        CTestHost host;
+        EXPECT_EQ(host.GetCurrentAlgorithm(), nullptr);
+        auto* a = new CCountedPedal(&deleted);
+        auto* b = new CCountedPedal(&deleted);
+        host.RegisterAlgorithm(5, a);
+        host.RegisterAlgorithm(180, b);
+        host.currentAlgorithm = b;
+        host.currentEffectId = 180;
+        EXPECT_EQ(host.FindAlgorithm(5), a);
+        EXPECT_EQ(host.FindAlgorithm(180), b);
+        EXPECT_EQ(host.FindAlgorithm(10), nullptr);
+        EXPECT_EQ(host.GetCurrentAlgorithm(), b);
+        EXPECT_EQ(host.GetCurrentEffectKey(), 180);
+
+        // Filing another algorithm under a used id must not leak the first.
+        host.RegisterAlgorithm(5, new CCountedPedal(&deleted));
+        EXPECT_EQ(deleted, 1);
+        host.RegisterAlgorithm(5, host.FindAlgorithm(5));
+        EXPECT_EQ(deleted, 1);
+    }
+    EXPECT_EQ(deleted, 3);
+}
+
+TEST(PlugInInterface, ReadThenApplyKeepsEveryValueWithListsAsIndices)
+{
+    CTestHost source;
+    CTestPedal* a = source.AddPedal(5);
+    a->LoadPresetByName("Loud");
+    a->GetParameter(ParamKey(1))->SetValue(double(0.3f));
+    a->GetParameter(ParamKey(3))->SetValue(2.6);  // a list holds index 3
+
+    std::vector<float> snapshot = source.ReadParameterValues();
+    EXPECT_EQ(snapshot, (std::vector<float>{2, 0.3f, 90, 3, 0}));
+
+    CTestHost target;
+    CTestPedal* b = target.AddPedal(5);
+    target.ApplyParameterValues(snapshot);
+    EXPECT_EQ(RealValues(*b), RealValues(*a));
+    EXPECT_EQ(target.ReadParameterValues(), snapshot);
+
+    // The same list back on the source changes nothing.
+    source.ApplyParameterValues(snapshot);
+    EXPECT_EQ(RealValues(*a), RealValues(*b));
+}
+
+TEST(PlugInInterface, ApplyStopsAtTheShorterOfListAndParameters)
+{
+    struct Case {
+        std::vector<float> values;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {{}, {1, 1, 120, 0, 0}},
+        {{0.5f, 7}, {0.5, 7, 120, 0, 0}},
+        {{2, 5, 90, 3, 0, 42, 43}, {2, 5, 90, 3, 0}},
+    };
+    for (const Case& c : cases) {
+        CTestHost host;
+        CTestPedal* pedal = host.AddPedal(5);
+        host.ApplyParameterValues(c.values);
+        EXPECT_EQ(RealValues(*pedal), c.expected) << c.values.size() << " values";
+    }
+}
+
+TEST(PlugInInterface, NoCurrentAlgorithmReadsNothingAndStoresNothing)
+{
+    CTestHost host;
+    EXPECT_TRUE(host.ReadParameterValues().empty());
+    host.ApplyParameterValues({1, 2});
+    EXPECT_FALSE(host.StoreUserPreset("Mine", false));
+}
+
+TEST(PlugInInterface, StoreWithoutBankChangesNothing)
+{
+    CTestHost host;
+    CTestPedal* pedal = host.AddPedal(5);
+    EXPECT_EQ(host.presetBank, nullptr);
+    EXPECT_FALSE(host.StoreUserPreset("Mine", false));
+    EXPECT_FALSE(host.StoreUserPreset("Mine", true));
+    EXPECT_EQ(pedal->presets.size(), 3u);
+}
+
+TEST(PlugInInterface, FailedBankSaveIsReportedButTheRecordStays)
+{
+    TempFolder folder;
+    CTestHost host;
+    CTestPedal* pedal = host.AddPedal(5);
+    EXPECT_EQ(host.UseBankAt(""), -1);
+    EXPECT_FALSE(host.StoreUserPreset("Mine", false));
+    EXPECT_EQ(pedal->presets.size(), 4u);
+}
+
+} // namespace
