@@ -1,0 +1,135 @@
+#include "dsp/drive_eq_dynamics/DriveDSP.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kFeedback = 0.82f;
+// The tone corner stays below 0.45 x the rate: at low rates the 3-6 kHz
+// corner would otherwise sit at or past half the rate and the low-pass
+// would turn unstable.
+constexpr double kMaxToneCornerRatio = 0.45;
+
+inline float Clip(float v) { return v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v); }
+
+} // namespace
+
+double DriveGainLaw::Gain(double percent) const
+{
+    return std::pow(10.0, (slope * percent + offset) / 200.0);
+}
+
+CBRVDriveDSP::CBRVDriveDSP(double sampleRate, int maxBlockSize, const DrivePedalTables& tables)
+    : CBRVParRelations(sampleRate, maxBlockSize), voicing(tables.voicing)
+{
+    DefinePedal(*this, tables.pedal);
+    UpdateParameters(true);
+}
+
+void CBRVDriveDSP::UpdateParameters(bool full)
+{
+    const double first = GetParameter(ParamKey(0))->GetValue();
+    const double color = GetParameter(ParamKey(1))->GetValue();
+    const double drive = GetParameter(ParamKey(2))->GetValue();
+    const float fs = float(sampleRate);
+
+    if (full) {
+        const DriveEQCurve& cab = kDriveEQCurves[voicing.cabinetCurve];
+        const DriveEQCurve& pre = kDriveEQCurves[kDrivePreEQCurve];
+        for (int c = 0; c < 2; ++c) {
+            for (int b = 0; b < kDriveEQBandsPerCurve; ++b) {
+                designDriveEQBand(cab.bands[b], cabinet[c][b], fs);
+                designDriveEQBand(pre.bands[b], preEQ[c][b], fs);
+            }
+        }
+    }
+
+    driveGain = float(voicing.drive.Gain(drive));
+    if (voicing.mixesCleanSignal) {
+        // The first half of "Mix" raises the distorted signal to full level,
+        // the second half lowers the clean one.
+        wetGain = float(voicing.wetScale * voicing.output.Gain(std::min(first, 50.0)));
+        dryGain = float(voicing.dryScale * voicing.output.Gain(std::min(100.0 - first, 50.0)));
+    } else {
+        wetGain = float(voicing.output.Gain(first));
+        dryGain = 0.0f;
+    }
+
+    const double corner = std::min(3000.0 + 30.0 * color, kMaxToneCornerRatio * double(fs));
+    for (auto& channel : tone) {
+        for (auto& stage : channel) {
+            stage.SetSampleRate(fs);
+            stage.DesignLowPass(float(corner), true);
+        }
+    }
+
+    // The loop delay is one sample at 32 kHz, interpolated between the two
+    // nearest ring slots, and held within the three-slot ring.
+    const double r = std::min(std::max(double(fs) / 32000.0, 1.0), 3.0);
+    delaySamples = int(r);
+    farWeight = float(r - delaySamples);
+    nearWeight = float(1.0 - (r - delaySamples));
+    for (int c = 0; c < 2; ++c)
+        readPosition[c] = (writePosition[c] - delaySamples + kRingSize) % kRingSize;
+
+    if (full) {
+        Reset();
+        fullUpdateNeeded = false;
+    }
+    parametersChanged = false;
+}
+
+void CBRVDriveDSP::Reset()
+{
+    for (int c = 0; c < 2; ++c) {
+        writePosition[c] = 0;
+        readPosition[c] = (kRingSize - delaySamples) % kRingSize;
+        std::fill(std::begin(ring[c]), std::end(ring[c]), 0.0f);
+        for (auto& stage : tone[c])
+            stage.Reset();
+        for (int b = 0; b < kDriveEQBandsPerCurve; ++b) {
+            preEQ[c][b].Reset();
+            cabinet[c][b].Reset();
+        }
+    }
+}
+
+void CBRVDriveDSP::Process(float** inputs, float** outputs, float* inputPeaks, float* outputPeaks,
+                           int frames)
+{
+    if (BeginProcess(inputs, outputs, inputPeaks, outputPeaks, frames))
+        return;
+    MeasurePeaks(inputs, frames, inputPeaks);
+
+    const bool clipFirst = voicing.clipBeforeFeedback;
+    for (int c = 0; c < 2; ++c) {
+        const float* in = inputs[c];
+        float* out = outputs[c];
+        float* loop = ring[c];
+        int rd = readPosition[c];
+        int wr = writePosition[c];
+        for (int i = 0; i < frames; ++i) {
+            const float x = in[i];
+            float v = driveGain * x;
+            for (auto& band : preEQ[c])
+                v = band.ProcessSample(v);
+            const int older = rd == 0 ? kRingSize - 1 : rd - 1;
+            const double feedback = double(nearWeight) * loop[rd] + double(farWeight) * loop[older];
+            v = clipFirst ? float(Clip(v) + feedback) : Clip(float(v + feedback));
+            for (auto& stage : tone[c])
+                v = stage.ProcessSample(v);
+            loop[wr] = kFeedback * v;
+            wr = wr == kRingSize - 1 ? 0 : wr + 1;
+            rd = rd == kRingSize - 1 ? 0 : rd + 1;
+            // The guitar pedals have no clean part (dryGain 0).
+            float o = float(double(wetGain) * v + double(dryGain) * x);
+            for (auto& band : cabinet[c])
+                o = band.ProcessSample(o);
+            out[i] = o;
+        }
+        readPosition[c] = rd;
+        writePosition[c] = wr;
+    }
+    EndProcess(outputs, inputPeaks, outputPeaks, frames);
+}

@@ -1,0 +1,169 @@
+#include "dsp/drive_eq_dynamics/DistortionBassDSP.h"
+#include "dsp/drive_eq_dynamics/DistortionDSP.h"
+#include "dsp/drive_eq_dynamics/OverDriveBassDSP.h"
+#include "dsp/drive_eq_dynamics/OverDriveDSP.h"
+#include "tests/kit/pedal_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Complex = std::complex<double>;
+const double kPi = 3.14159265358979323846;
+
+struct Pedal {
+    const char* name;
+    bool overdrive;
+    bool bass;
+    std::function<CBRVDSPAlgInterface*(double)> make;
+};
+
+const Pedal kPedals[] = {
+    {"distortion", false, false, [](double fs) { return new CBRVDistortionDSP(fs, 256); }},
+    {"bass distortion", false, true, [](double fs) { return new CBRVDistortionBassDSP(fs, 256); }},
+    {"overdrive", true, false, [](double fs) { return new CBRVOverDriveDSP(fs, 256); }},
+    {"bass overdrive", true, true, [](double fs) { return new CBRVOverDriveBassDSP(fs, 256); }},
+};
+
+double FromDb(double db) { return std::pow(10.0, db / 20.0); }
+
+// The gains each pedal should apply, in dB, written from the pedals' level tables.
+double DriveDb(const Pedal& p, double d) { return p.overdrive ? 10 + 0.55 * d : 20 + 0.4 * d; }
+void OutputGains(const Pedal& p, double first, double* wet, double* dry)
+{
+    if (!p.bass) {
+        *wet = FromDb(p.overdrive ? -60 + 0.5 * first : -40 + 0.25 * first);
+        *dry = 0;
+    } else if (!p.overdrive) {
+        *wet = FromDb(first < 50 ? -40 + 0.5 * first : -15) / 5;
+        *dry = 3 * FromDb(first < 50 ? -15 : -40 + 0.5 * (100 - first));
+    } else {
+        *wet = 0.25 * FromDb(first < 50 ? -60 + first : -10);
+        *dry = 2 * FromDb(first < 50 ? -10 : -60 + (100 - first));
+    }
+}
+
+Complex BandResponse(const DriveEQBand& band, Complex z1, float fs)
+{
+    CBiquadFilter f;
+    designDriveEQBand(band, f, fs);
+    const BiquadCoefficients c = f.GetCoefficients();
+    return double(c.b0) * (1.0 + double(c.b1) * z1 + double(c.b2) * z1 * z1) /
+           (1.0 + double(c.a1) * z1 + double(c.a2) * z1 * z1);
+}
+
+Complex CurveResponse(const DriveEQBand (&bands)[4], Complex z1, float fs)
+{
+    Complex h = 1;
+    for (const DriveEQBand& b : bands)
+        h *= BandResponse(b, z1, fs);
+    return h;
+}
+
+// Small-signal response of a drive pedal, where nothing clips: drive, pre-EQ,
+// the loop of three Butterworth low-passes (from the analogue prototype) with
+// 0.82 of the fractionally delayed output fed back, level or mix, cabinet.
+Complex LinearResponse(const Pedal& p, double first, double color, double drive, double hz,
+                       double fs)
+{
+    const DriveEQBand pre[4] = {{2, 40, -240, 0, 0}, {1, 68, -240, 2, 0}, {1, 68, -240, 2, 0},
+                                {1, 68, -240, 2, 0}};
+    const DriveEQBand cabDistortion[4] = {{4, 200, 85, 0, 0}, {1, 1625, -49, 10, 0},
+                                          {1, 5383, 136, 5, 0}, {1, 11776, 203, 5, 0}};
+    const DriveEQBand cabOverdrive[4] = {{4, 100, 84, 0, 0}, {1, 1625, -49, 10, 0},
+                                         {1, 5383, 136, 5, 0}, {1, 11246, 191, 5, 0}};
+    const Complex z1 = std::polar(1.0, -2.0 * kPi * hz / fs);
+
+    const double corner = std::min(3000 + 30 * color, 0.45 * fs);
+    const Complex s(0.0, std::tan(kPi * hz / fs) / std::tan(kPi * corner / fs));
+    const Complex tone = std::pow(1.0 / (s * s + std::sqrt(2.0) * s + 1.0), 3);
+
+    const double delay = std::clamp(fs / 32000, 1.0, 3.0);
+    const int n = int(delay);
+    const double frac = delay - n;
+    const Complex delayed = (1 - frac) * std::pow(z1, n) + frac * std::pow(z1, n + 1);
+    const Complex loop = tone / (1.0 - double(0.82f) * tone * delayed);
+
+    double wet, dry;
+    OutputGains(p, first, &wet, &dry);
+    const Complex driven = FromDb(DriveDb(p, drive)) * CurveResponse(pre, z1, float(fs)) * loop;
+    const auto& cabinet = p.overdrive ? cabOverdrive : cabDistortion;
+    return (wet * driven + dry) * CurveResponse(cabinet, z1, float(fs));
+}
+
+TEST(DrivePedals, SmallSignalsFollowTheLinearModel)
+{
+    const struct {
+        double rate, first, color, drive;
+    } settings[] = {
+        {44100, 0, 0, 0},     {44100, 100, 100, 100}, {44100, 49.9, 45, 90}, {44100, 50, 45, 90},
+        {44100, 74, 20, 60},  {32000, 69, 45, 90},    {96000, 30, 70, 40},   {192000, 80, 100, 10},
+        // Low rates put the tone corner at its 0.45 x rate limit.
+        {11025, 100, 100, 50}, {8000, 60, 30, 100},
+    };
+    for (const Pedal& p : kPedals) {
+        for (const auto& s : settings) {
+            std::unique_ptr<CBRVDSPAlgInterface> alg(p.make(s.rate));
+            kit::SetReal(*alg, 0, s.first);
+            kit::SetReal(*alg, 1, s.color);
+            kit::SetReal(*alg, 2, s.drive);
+            for (double hz : {300.0, 1000.0, 2500.0, 4500.0, 7000.0, 12000.0}) {
+                if (hz >= 0.45 * s.rate)
+                    continue;
+                SCOPED_TRACE(::testing::Message() << p.name << " @" << s.rate << " (" << s.first
+                                                  << ", " << s.color << ", " << s.drive << ") "
+                                                  << hz << " Hz");
+                alg->Reset();
+                const double measured = kit::Response(*alg, hz, 0.3, 0.2, 1e-5).amplitude;
+                const double expected =
+                    std::abs(LinearResponse(p, s.first, s.color, s.drive, hz, s.rate));
+                EXPECT_NEAR(kit::ToDb(measured), kit::ToDb(expected), 0.05);
+            }
+        }
+    }
+}
+
+// A loud constant input clips to 1; the distortion pair feeds that to the
+// tone filter, the overdrive pair adds 0.82 of the tone output after the
+// clipper, which settles at 1 / (1 - 0.82). Only the cabinet's low shelf acts
+// at DC.
+TEST(DrivePedals, ClippedLevelSettlesAsTheLoopDictates)
+{
+    for (const Pedal& p : kPedals) {
+        SCOPED_TRACE(p.name);
+        std::unique_ptr<CBRVDSPAlgInterface> alg(p.make(44100));
+        const double first = alg->GetParameter(ParamKey(0))->GetValue();
+        double wet, dry;
+        OutputGains(p, first, &wet, &dry);
+        const double loopLevel = p.overdrive ? 1.0 / (1.0 - double(0.82f)) : 1.0;
+        const double cabinetDc = FromDb(p.overdrive ? 8.4 : 8.5);
+        const double expected = (wet * loopLevel + dry * 0.5) * cabinetDc;
+        auto out = kit::RunMono(*alg, kit::Dc(0.5f, 44100 * 2));
+        // Float coefficients leave the loop's DC gain a few 1e-5 off.
+        EXPECT_NEAR(out.back() / expected, 1.0, 1e-3);
+    }
+}
+
+TEST(DrivePedals, SilenceStaysExactZeroAndSoundDecaysToIt)
+{
+    for (const Pedal& p : kPedals) {
+        SCOPED_TRACE(p.name);
+        std::unique_ptr<CBRVDSPAlgInterface> alg(p.make(44100));
+        auto quiet = kit::RunMono(*alg, kit::Silence(4096));
+        EXPECT_EQ(kit::PeakAbs(quiet), 0.0f);
+
+        const size_t frames = 44100 * 6;
+        auto out = kit::RunMono(*alg, kit::Burst(frames, 44100 / 4, 0.8));
+        for (size_t n = 0; n < frames; ++n)
+            ASSERT_TRUE(out[n] == 0.0f || std::fpclassify(out[n]) == FP_NORMAL) << n;
+        EXPECT_EQ(kit::PeakAbs(out, frames - 44100), 0.0f);
+    }
+}
+
+} // namespace
