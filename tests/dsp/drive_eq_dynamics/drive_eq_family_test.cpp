@@ -12,7 +12,8 @@
 namespace {
 
 const char* const kFamily[] = {"qd_distortion", "qdk_bass_distortion", "yu_overdrive",
-                               "yuk_bass_overdrive"};
+                               "yuk_bass_overdrive", "myk_bass_graphic_eq",
+                               "myw_guitar_graphic_eq"};
 
 std::vector<const kit::PedalInfo*> FamilyPedals()
 {
@@ -108,13 +109,17 @@ TEST_P(DriveEqFamily, EveryPresetAndExtremeStaysFiniteAtEveryRate)
             SCOPED_TRACE(::testing::Message() << rate << " Hz, first value " << values[0]);
             for (int i = 0; i < alg->CountParameters(); ++i)
                 kit::SetReal(*alg, i, values[size_t(i)]);
+            // Loud sound, then silence: a stable pedal dies away.
             const size_t frames = size_t(rate / 2);
             kit::Stereo in{kit::Noise(frames, 0.9, 4), kit::Sine(0.41 * rate, rate, frames, 0.9)};
+            in.left.resize(frames * 2, 0.0f);
+            in.right.resize(frames * 2, 0.0f);
             auto r = kit::Run(*alg, in, 512);
-            ASSERT_TRUE(kit::AllFinite(r.out.left));
-            ASSERT_TRUE(kit::AllFinite(r.out.right));
-            EXPECT_LT(kit::PeakAbs(r.out.left), 100.0f);
-            EXPECT_LT(kit::PeakAbs(r.out.right), 100.0f);
+            for (const auto* out : {&r.out.left, &r.out.right}) {
+                ASSERT_TRUE(kit::AllFinite(*out));
+                const float tail = kit::PeakAbs(*out, frames * 3 / 2);
+                EXPECT_LT(tail, 1e-3f * std::max(1.0f, kit::PeakAbs(*out)));
+            }
         }
     }
 }
