@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+
+// Low-frequency oscillator of the tremolo, auto pan and phasers: a triangle
+// ramp integrated sample by sample into a piecewise-parabolic sine, the other
+// wave shapes folded or clipped from it. No table, no trigonometry.
+//
+// Per frame the owner reads the output (GetValue, or `value` directly for the
+// parabolic sine), uses it for every channel, then calls Tick once.
+class CLFO {
+public:
+    // Shape indices, in the order of the "Wave shape" choices.
+    enum Shape { kTriangular = 0, kLogarithmic, kRectangular, kExponential, kSinusoidal };
+
+    CLFO();
+
+    // Ignored unless above 0 and new; otherwise restarts the cycle.
+    void SetSampleRate(float rate);
+    // Hz; ignored unless 0 <= rate < half the sample rate and new. Keeps the phase.
+    void SetFrequency(float rate);
+    // Cycles per minute, with the limits of SetFrequency.
+    void SetRateBPM(float cyclesPerMinute);
+    // Any index is stored; those outside 1..4 give the triangle. Keeps the phase.
+    void SetShape(int32_t shape);
+    // Back to the top of the ramp, heading down, the sine at 0.
+    void ResetPhase();
+    void Tick();
+    // The current output in the current shape, -1..1; does not advance.
+    float GetValue() const;
+
+    int32_t shape;
+    float rate;
+    float sampleRate;
+    float value;            // parabolic sine
+    float ramp;             // triangle
+    float increment;
+    float step;             // +/- increment: the ramp's direction
+    float doubleIncrement;  // weight of the ramp in the integration
+
+private:
+    void UpdateIncrement();
+};

@@ -1,0 +1,44 @@
+#pragma once
+// Pieces that the modulation pedals share: the tempo-sync note values, the
+// choice lists of their common parameters, and the rate hand-over to the
+// oscillator.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CBRVDSPAlgInterface;
+class CLFO;
+
+namespace brv {
+
+// "Sync coeff" choices: "Off", then the note values 1/1 .. 1/16 T.
+const std::vector<std::string>& SyncCoeffLabels();
+// "Wave shape" choices, in the order of CLFO's shapes.
+const std::vector<std::string>& WaveShapeLabels();
+
+// Files the "Sync coeff" list (position `syncPosition` of the pedal's table)
+// and the "Tap" switch after it, as every tempo-synchronised pedal has them.
+void AddTempoSyncParameters(CBRVDSPAlgInterface& alg, int syncPosition);
+
+// Whole part of a real value, 0 for a value that is not finite or lies
+// outside the 32-bit range (so stored junk never meets an integer conversion).
+int32_t TruncToIndex(double value);
+// Note index of a "Sync coeff" value: rounded half up.
+int32_t NoteIndex(double syncValue);
+// Beats per note-value cycle multiplier: 1..8 give 0.25, 0.5, 1, 1.5, 2, 3,
+// 4, 6; every other index 1.
+double NoteFactor(int32_t noteIndex);
+
+// Passes a rate that comes from a tempo (the host's, a tapped one or a BPM
+// knob) to the oscillator. A tempo that is not finite or not positive (a host
+// that reports 0) keeps the previous rate.
+void SetTempoRate(CLFO& lfo, double cyclesPerMinute);
+// Rate of a pedal with a "Rate" knob in Hz: with a note index other than 0
+// the host tempo x the note factor, otherwise the knob (0 Hz holds the sweep).
+void SetSyncedRate(CLFO& lfo, int32_t noteIndex, double hostTempo, float hz);
+
+// a x b / c with a 64-bit intermediate, rounded to the nearest integer (halves
+// away from zero); -1 when c is 0 or the result does not fit 32 bits.
+int32_t MulDiv(int32_t a, int32_t b, int32_t c);
+
+} // namespace brv

@@ -1,0 +1,123 @@
+#include "dsp/modulation_time/PhaserBassDSP.h"
+#include "dsp/modulation_time/Modulation.h"
+
+#include <cmath>
+
+namespace {
+
+enum { kMix, kRate, kDepth, kResonance, kImpact, kSyncCoeff, kTap };
+
+const struct {
+    const char* name;
+    std::vector<float> values;  // Mix, Rate, Depth, Resonance, Impact, Sync coeff, Tap
+} kPresets[] = {
+    {"Default", {50, 0.5f, 50, 50, 2, 0, 0}},
+    // A rate of 0 Hz, below the knob's range, holds the sweep where it is.
+    {"Stop Phase", {73, 0, 100, 100, 0, 0, 0}},
+    {"Slow Phase", {82, 0.13f, 73, 63, 3, 0, 0}},
+    {"Fast Phase", {100, 0.86f, 100, 67, 1, 0, 0}},
+    {"Helico Phase", {100, 1, 100, 100, 3, 0, 0}},
+};
+
+// Crossover by "Impact"; the last switches the split off.
+const float kCrossovers[] = {400, 160, 100, 20};
+constexpr float kNoSplit = 20;
+
+} // namespace
+
+CBRVPhaserBassDSP::CBRVPhaserBassDSP(double sampleRate, int maxBlockSize)
+    : CBRVParRelations(sampleRate, maxBlockSize)
+{
+    longName = "ZJK - Bass Phaser";
+    shortName = "ZJK";
+    fourCharId = FourCC("zjk1");
+    parameters[ParamKey(kMix)] = new CParameter(this, "Mix", "%", 0, 100, 1, 50, kParamLinear);
+    parameters[ParamKey(kRate)] = new CParameter(this, "Rate", "Hz", 0.05, 10, 0.05, 0.5, kParamLog);
+    parameters[ParamKey(kDepth)] = new CParameter(this, "Depth", "%", 0, 100, 1, 50, kParamLinear);
+    parameters[ParamKey(kResonance)] = new CParameter(this, "Resonance", "%", 0, 100, 1, 50, kParamLinear);
+    parameters[ParamKey(kImpact)] = new CParameter(
+        this, "Impact",
+        std::vector<std::string>{"Gentle |=== Full", "Gentle =|== Full", "Gentle ==|= Full", "Gentle ===| Full"},
+        0, 3, 1, 2, kParamList);
+    brv::AddTempoSyncParameters(*this, kSyncCoeff);   // and "Tap"
+    for (const auto& p : kPresets)
+        AddPreset(new CPresetRecord(p.name, p.values, true));
+    LoadPresetByName("Default");
+    UpdateParameters(true);
+}
+
+CBRVPhaserBassDSP::~CBRVPhaserBassDSP()
+{
+    Reset();
+}
+
+void CBRVPhaserBassDSP::Reset()
+{
+    for (int c = 0; c < 2; ++c) {
+        inputFilter[c].Reset();
+        outputFilter[c].Reset();
+    }
+    lfo.ResetPhase();
+    chain.Clear();
+}
+
+void CBRVPhaserBassDSP::UpdateParameters(bool full)
+{
+    const float mix = float(GetParameter(ParamKey(kMix))->GetValue());
+    const float rate = float(GetParameter(ParamKey(kRate))->GetValue());
+    const float depth = float(GetParameter(ParamKey(kDepth))->GetValue());
+    const float resonance = float(GetParameter(ParamKey(kResonance))->GetValue());
+    const int impact = brv::TruncToIndex(float(GetParameter(ParamKey(kImpact))->GetValue()));
+    const int note = brv::NoteIndex(float(GetParameter(ParamKey(kSyncCoeff))->GetValue()));
+
+    if (full) {
+        // Fresh filters at the new rate, on the crossover in force so far.
+        for (CBiquadFilter* f : {&inputFilter[0], &inputFilter[1], &outputFilter[0], &outputFilter[1]}) {
+            *f = CBiquadFilter();
+            f->SetSampleRate(float(std::trunc(sampleRate)));
+            f->SetType(4);
+            f->SetFrequency(crossover);
+        }
+        lfo.SetSampleRate(float(sampleRate));
+        Reset();
+        fullUpdateNeeded = false;
+    }
+    if (impact >= 0 && impact <= 3)
+        crossover = kCrossovers[impact];
+    // A new crossover keeps the filter states.
+    for (int c = 0; c < 2; ++c) {
+        inputFilter[c].SetFrequency(crossover);
+        outputFilter[c].SetFrequency(crossover);
+    }
+    wetGain = float(double(mix) / 100.0);
+    dryGain = 1.0f - wetGain;
+    brv::SetSyncedRate(lfo, note, tempo, rate);
+    chain.Configure(sampleRate, depth, resonance);
+    parametersChanged = false;
+}
+
+void CBRVPhaserBassDSP::Process(float** in, float** out, float* inPeaks, float* outPeaks, int frames)
+{
+    if (BeginProcess(in, out, inPeaks, outPeaks, frames))
+        return;
+    MeasurePeaks(in, frames, inPeaks);
+    const bool split = crossover > kNoSplit;
+    for (int i = 0; i < frames; ++i) {
+        const float a = chain.Coefficient(lfo.value);
+        for (int c = 0; c < 2; ++c) {
+            const float x = in[c][i];
+            if (split) {
+                const float high = inputFilter[c].ProcessSample(x);
+                const float low = x - high;
+                const float u = chain.Run(c, a, high);
+                const float wet = outputFilter[c].ProcessSample(u) * wetGain;
+                out[c][i] = float(double(high) * dryGain + double(low) + double(wet));
+            } else {
+                const float u = chain.Run(c, a, x);
+                out[c][i] = wetGain * u + dryGain * x;
+            }
+        }
+        lfo.Tick();
+    }
+    EndProcess(out, inPeaks, outPeaks, frames);
+}
