@@ -137,6 +137,46 @@ TEST(PlugInInterface, StoreWithoutBankChangesNothing)
     EXPECT_EQ(pedal->presets.size(), 3u);
 }
 
+TEST(PlugInInterface, StoreAppendsAUserRecordAndReportsTheSave)
+{
+    TempFolder folder;
+    CTestHost host;
+    CTestPedal* pedal = host.AddPedal(5);
+    host.UseBankAt(folder.File("bank.brvpreset"));
+    pedal->GetParameter(ParamKey(0))->SetValue(1.5);
+
+    EXPECT_TRUE(host.StoreUserPreset("Mine", false));
+    ASSERT_EQ(pedal->presets.size(), 4u);
+    CPresetRecord* stored = pedal->GetPreset(3);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->name, "Mine");
+    EXPECT_FALSE(stored->isFactory);
+    EXPECT_EQ(stored->values, (std::vector<float>{1.5f, 1, 120, 0, 0}));
+    EXPECT_EQ(pedal->CountFactoryPresets(), 3);
+}
+
+TEST(PlugInInterface, StoreWithReplaceUpdatesTheCurrentPresetByName)
+{
+    TempFolder folder;
+    CTestHost host;
+    CTestPedal* pedal = host.AddPedal(5);
+    host.UseBankAt(folder.File("bank.brvpreset"));
+    pedal->LoadPresetByName("Loud");
+    pedal->GetParameter(ParamKey(2))->SetValue(100);
+
+    // The current preset keeps its name; the given one is not used.
+    EXPECT_TRUE(host.StoreUserPreset("Other", true));
+    EXPECT_EQ(pedal->presets.size(), 3u);
+    EXPECT_EQ(pedal->FindPreset("Loud")->values, (std::vector<float>{2, 5, 100, 3, 0}));
+    EXPECT_EQ(pedal->FindPreset("Other"), nullptr);
+
+    // Without a current preset a new record takes the given name.
+    pedal->currentPreset = nullptr;
+    EXPECT_TRUE(host.StoreUserPreset("Other", true));
+    ASSERT_NE(pedal->FindPreset("Other"), nullptr);
+    EXPECT_FALSE(pedal->FindPreset("Other")->isFactory);
+}
+
 TEST(PlugInInterface, FailedBankSaveIsReportedButTheRecordStays)
 {
     TempFolder folder;
