@@ -1,0 +1,50 @@
+#pragma once
+// Second-order sections of the amp models: a five-float coefficient record,
+// free functions that design it, and the one processing step every cascade
+// (cabinets, preamps) runs it with.
+#include "core/Numerics.h"
+
+// H(z) = gain * (1 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2).
+struct BiquadSection {
+    float gain = 1;
+    float b1 = 0;
+    float b2 = 0;
+    float a1 = 0;
+    float a2 = 0;
+};
+
+// Running state of one section; the owner keeps it next to the coefficients.
+struct SectionState {
+    float z1 = 0;
+    float z2 = 0;
+};
+
+// Designers: computed in double, stored as floats; `out` is overwritten whole.
+// They do not guard against a frequency at or above half the sample rate.
+void designPeakingSection(float gainDb, float frequency, float q, float sampleRate, BiquadSection* out);
+// Chamberlin state-variable high-pass with damping 2*damping, as one section.
+void designResonantHighPassSection(float frequency, float damping, float sampleRate, BiquadSection* out);
+void designButterworthLowPassSection(float frequency, float sampleRate, BiquadSection* out);
+void designButterworthHighPassSection(float frequency, float sampleRate, BiquadSection* out);
+// Butterworth high-pass poles with the numerator left unscaled (gain 1).
+void designUnscaledHighPassSection(float frequency, float sampleRate, BiquadSection* out);
+
+// One sample through a section: transposed direct form II, gain at the input.
+// Products and sums in double, every stored value rounded to float; no
+// subnormal flush (the owners add the guards their models name).
+inline float ProcessSection(const BiquadSection& s, SectionState& st, float x)
+{
+    const float u = brv::ToFloat(double(s.gain) * x);
+    const float y = brv::ToFloat(double(u) + st.z1);
+    st.z1 = brv::ToFloat(double(s.b1) * u - double(s.a1) * y + st.z2);
+    st.z2 = brv::ToFloat(double(s.b2) * u - double(s.a2) * y);
+    return y;
+}
+
+// `count` sections in a row, section 0 first.
+inline float ProcessCascade(const BiquadSection* sections, SectionState* states, int count, float x)
+{
+    for (int i = 0; i < count; ++i)
+        x = ProcessSection(sections[i], states[i], x);
+    return x;
+}
