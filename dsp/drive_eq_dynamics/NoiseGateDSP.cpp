@@ -1,17 +1,23 @@
 #include "dsp/drive_eq_dynamics/NoiseGateDSP.h"
+#include "dsp/drive_eq_dynamics/PedalTables.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
 enum { kThreshold, kAttack, kRelease, kLearn };
 
-const struct {
-    const char* name;
-    std::vector<float> values;
-} kPresets[] = {
+const char* const kLearnChoices[] = {"Measuring finished", "Measuring input level", nullptr};
+
+const ParameterSpec kParameters[] = {
+    {"Threshold Level", "dB", -100, 0, 0.5, -50, kParamLinear},
+    {"Attack", "ms", 0, 200, 1, 5, kParamLinear},
+    {"Release", "ms", 1, 2000, 1, 185, kParamLinear},
+    {"Learn", "", 0, 1, 1, 0, kParamList, kLearnChoices},
+};
+
+const FactoryPreset kPresets[] = {
     {"Default", {-50, 5, 185, 0}},
     {"Very Fast", {-50, 5, 61, 0}},
     {"Fast", {-50, 5, 185, 0}},
@@ -19,6 +25,8 @@ const struct {
     {"Slow", {-36, 120, 1630, 0}},
     {"Very Slow", {-62, 170, 1880, 0}},
 };
+
+const PedalTables kTables = {"HU - Noise Gate", "HU", FourCC("huu1"), kParameters, 4, kPresets, 6};
 
 // Floor of the detector power and the closed gain: keeps the envelope and the
 // gain well above the subnormal range.
@@ -30,18 +38,7 @@ constexpr float kClosedBelow = 0.001f;
 CBRVNoiseGateDSP::CBRVNoiseGateDSP(double sampleRate, int maxBlockSize)
     : CBRVParRelations(sampleRate, maxBlockSize)
 {
-    longName = "HU - Noise Gate";
-    shortName = "HU";
-    fourCharId = FourCC("huu1");
-    for (const auto& p : kPresets)
-        AddPreset(new CPresetRecord(p.name, p.values, true));
-    parameters[ParamKey(kThreshold)] = new CParameter(this, "Threshold Level", "dB", -100, 0, 0.5, -50, kParamLinear);
-    parameters[ParamKey(kAttack)] = new CParameter(this, "Attack", "ms", 0, 200, 1, 5, kParamLinear);
-    parameters[ParamKey(kRelease)] = new CParameter(this, "Release", "ms", 1, 2000, 1, 185, kParamLinear);
-    parameters[ParamKey(kLearn)] = new CParameter(
-        this, "Learn", std::vector<std::string>{"Measuring finished", "Measuring input level"}, 0, 1, 1, 0,
-        kParamList);
-    LoadPresetByName("Default");
+    DefinePedal(*this, kTables);
     measureCount = 0;
     measuredPeak = 0;
     measuringInput = false;

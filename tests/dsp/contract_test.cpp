@@ -138,6 +138,55 @@ TEST_P(PedalContract, ChangeWhileBypassedIsAppliedWhenSwitchedOn)
     });
 }
 
+// The change and the sample-rate change made while switched off act as if
+// they had been made just before switching on: bypassed blocks leave the
+// pedal's state alone.
+TEST_P(PedalContract, ChangeWhileBypassedActsAsMadeWhenSwitchedOn)
+{
+    Check([&] {
+        auto bypassed = Make();
+        auto direct = Make();
+        const kit::Stereo warmUp{kit::Noise(256, 0.5, 8), kit::Noise(256, 0.5, 9)};
+        kit::Run(*bypassed, warmUp, 64);
+        kit::Run(*direct, warmUp, 64);
+        const float changed = float(bypassed->GetParameter(ParamKey(0))->normalizedValue > 0.5 ? 0.25 : 0.75);
+
+        bypassed->SetParameter(kFootswitchKey, 1.0f);
+        bypassed->SetParameter(ParamKey(0), changed);
+        bypassed->SetSampleRate(48000);
+        kit::Run(*bypassed, {kit::Noise(256, 0.5, 10), kit::Noise(256, 0.5, 11)}, 64);
+        bypassed->SetParameter(kFootswitchKey, 0.0f);
+
+        direct->SetParameter(ParamKey(0), changed);
+        direct->SetSampleRate(48000);
+
+        const kit::Stereo in{kit::Sine(440, 48000, 4096, 0.5), kit::Noise(4096, 0.3, 12)};
+        auto a = kit::Run(*bypassed, in, 64);
+        auto b = kit::Run(*direct, in, 64);
+        EXPECT_EQ(a.out.left, b.out.left);
+        EXPECT_EQ(a.out.right, b.out.right);
+    });
+}
+
+// Hosts may pass the input buffers as the outputs: the result is the same and
+// the input peaks are those of the input.
+TEST_P(PedalContract, InPlaceProcessingMatchesSeparateBuffers)
+{
+    Check([&] {
+        auto separate = Make();
+        auto inPlace = Make();
+        const kit::Stereo in{kit::Sine(220, 44100, 2048, 0.9), kit::Noise(2048, 0.6, 13)};
+        auto a = kit::Run(*separate, in, 256);
+        auto b = kit::Run(*inPlace, in, 256, true);
+        EXPECT_EQ(a.out.left, b.out.left);
+        EXPECT_EQ(a.out.right, b.out.right);
+        EXPECT_EQ(b.inPeaks[0], kit::PeakAbs(in.left, 2048 - 256));
+        EXPECT_EQ(b.inPeaks[1], kit::PeakAbs(in.right, 2048 - 256));
+        EXPECT_EQ(b.outPeaks[0], a.outPeaks[0]);
+        EXPECT_EQ(b.outPeaks[1], a.outPeaks[1]);
+    });
+}
+
 TEST_P(PedalContract, PeaksFollowTheBlock)
 {
     Check([&] {
@@ -156,17 +205,23 @@ TEST_P(PedalContract, PeaksFollowTheBlock)
 
 TEST_P(PedalContract, ZeroFramesLeavePeaksAtZero)
 {
-    auto alg = Make();
-    kit::Run(*alg, {kit::Noise(128), kit::Noise(128)}, 128);
-    float l = 0, r = 0, ol = 0, orr = 0;
-    float* in[2] = {&l, &r};
-    float* out[2] = {&ol, &orr};
-    float inPk[2] = {-1, -1}, outPk[2] = {-1, -1};
-    alg->Process(in, out, inPk, outPk, 0);
-    EXPECT_EQ(inPk[0], 0.0f);
-    EXPECT_EQ(inPk[1], 0.0f);
-    EXPECT_EQ(outPk[0], 0.0f);
-    EXPECT_EQ(outPk[1], 0.0f);
+    for (bool bypassed : {false, true}) {
+        SCOPED_TRACE(bypassed ? "bypassed" : "on");
+        auto alg = Make();
+        kit::Run(*alg, {kit::Noise(128), kit::Noise(128)}, 128);
+        alg->SetParameter(kFootswitchKey, bypassed ? 1.0f : 0.0f);
+        float l = 0.5f, r = 0.5f, ol = 0.25f, orr = 0.25f;
+        float* in[2] = {&l, &r};
+        float* out[2] = {&ol, &orr};
+        float inPk[2] = {-1, -1}, outPk[2] = {-1, -1};
+        alg->Process(in, out, inPk, outPk, 0);
+        EXPECT_EQ(inPk[0], 0.0f);
+        EXPECT_EQ(inPk[1], 0.0f);
+        EXPECT_EQ(outPk[0], 0.0f);
+        EXPECT_EQ(outPk[1], 0.0f);
+        EXPECT_EQ(ol, 0.25f);   // nothing written
+        EXPECT_EQ(orr, 0.25f);
+    }
 }
 
 TEST_P(PedalContract, EveryPresetGivesFiniteOutputAtCommonRates)

@@ -59,7 +59,7 @@ std::vector<float> GuitarLike(double rate, size_t frames)
     return x;
 }
 
-BlockResult Run(CBRVDSPAlgInterface& alg, const Stereo& in, int block)
+BlockResult Run(CBRVDSPAlgInterface& alg, const Stereo& in, int block, bool inPlace)
 {
     BlockResult r;
     const size_t frames = in.left.size();
@@ -72,9 +72,9 @@ BlockResult Run(CBRVDSPAlgInterface& alg, const Stereo& in, int block)
         std::copy_n(in.right.begin() + long(pos), n, inR.begin());
         float* ins[2] = {inL.data(), inR.data()};
         float* outs[2] = {outL.data(), outR.data()};
-        alg.Process(ins, outs, r.inPeaks, r.outPeaks, n);
-        std::copy_n(outL.begin(), n, r.out.left.begin() + long(pos));
-        std::copy_n(outR.begin(), n, r.out.right.begin() + long(pos));
+        alg.Process(ins, inPlace ? ins : outs, r.inPeaks, r.outPeaks, n);
+        std::copy_n((inPlace ? inL : outL).begin(), n, r.out.left.begin() + long(pos));
+        std::copy_n((inPlace ? inR : outR).begin(), n, r.out.right.begin() + long(pos));
         if (frames == 0)
             break;
     }
@@ -149,6 +149,26 @@ float PeakAbs(const std::vector<float>& x, size_t start, size_t count)
 bool AllFinite(const std::vector<float>& x)
 {
     return std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
+}
+
+std::vector<double> GainTrace(const std::vector<float>& in, const std::vector<float>& out)
+{
+    std::vector<double> g(in.size());
+    for (size_t n = 0; n < in.size(); ++n)
+        g[n] = double(out[n]) / double(in[n]);
+    return g;
+}
+
+double SwingTime(const std::vector<double>& g, size_t from, double final, double rate)
+{
+    const double start = g[from];
+    auto reach = [&](double share) {
+        size_t n = from;
+        while (n < g.size() && (g[n] - start) / (final - start) < share)
+            ++n;
+        return n;
+    };
+    return double(reach(0.9) - reach(0.1)) / rate;
 }
 
 const std::vector<PedalInfo>& RegisteredPedals()

@@ -34,8 +34,9 @@ struct BlockResult {
 };
 
 // Runs `in` through the algorithm in blocks of `block` frames (the last block
-// may be shorter); returns the output and the last block's peaks.
-BlockResult Run(CBRVDSPAlgInterface& alg, const Stereo& in, int block);
+// may be shorter); returns the output and the last block's peaks. With
+// `inPlace` the output buffers are the input buffers, as some hosts pass them.
+BlockResult Run(CBRVDSPAlgInterface& alg, const Stereo& in, int block, bool inPlace = false);
 // Mono convenience: the same signal on both channels; returns the left output.
 std::vector<float> RunMono(CBRVDSPAlgInterface& alg, const std::vector<float>& in, int block = 256);
 
@@ -61,6 +62,11 @@ double ToDb(double linear);
 double Rms(const std::vector<float>& x, size_t start = 0, size_t count = size_t(-1));
 float PeakAbs(const std::vector<float>& x, size_t start = 0, size_t count = size_t(-1));
 bool AllFinite(const std::vector<float>& x);
+// Per-sample gain of a path, out / in (the input must not be 0).
+std::vector<double> GainTrace(const std::vector<float>& in, const std::vector<float>& out);
+// Seconds a gain trace takes from 10 % to 90 % of its swing from g[from] to
+// `final` (a one-pole filter does this in 2.2 time constants).
+double SwingTime(const std::vector<double>& g, size_t from, double final, double rate);
 
 // ---- registry ---------------------------------------------------------------
 struct PedalInfo {

@@ -14,23 +14,6 @@ double Real(const CBRVDSPAlgInterface& alg, int position)
     return alg.GetParameter(ParamKey(position))->GetValue();
 }
 
-// Gain per sample of a probe signal: output / input.
-std::vector<double> Gains(const std::vector<float>& in, const std::vector<float>& out)
-{
-    std::vector<double> g(in.size());
-    for (size_t n = 0; n < in.size(); ++n)
-        g[n] = double(out[n]) / double(in[n]);
-    return g;
-}
-
-size_t FirstCrossing(const std::vector<double>& g, size_t from, double level, bool rising)
-{
-    for (size_t n = from; n < g.size(); ++n)
-        if (rising ? g[n] >= level : g[n] <= level)
-            return n;
-    return g.size();
-}
-
 // The gain moves between 10 % and 90 % of its swing in the attack time when
 // opening and in the release time when closing (2.2 time constants).
 TEST(NoiseGate, OpensInItsAttackAndClosesInItsReleaseTime)
@@ -47,14 +30,10 @@ TEST(NoiseGate, OpensInItsAttackAndClosesInItsReleaseTime)
         std::vector<float> in = kit::Dc(0.5f, open);
         std::vector<float> probe = kit::Dc(0.00001f, close);
         in.insert(in.end(), probe.begin(), probe.end());
-        auto g = Gains(in, kit::RunMono(gate, in));
-
-        const double rise = double(FirstCrossing(g, 0, 0.9, true) - FirstCrossing(g, 0, 0.1, true));
-        EXPECT_NEAR(rise / rate * 1000, c.attackMs, c.attackMs * 0.01 + 0.05);
+        auto g = kit::GainTrace(in, kit::RunMono(gate, in));
+        EXPECT_NEAR(kit::SwingTime(g, 0, 1.0, rate) * 1000, c.attackMs, c.attackMs * 0.01 + 0.05);
         EXPECT_NEAR(g[open - 1], 1.0, 1e-4);
-        const size_t fall90 = FirstCrossing(g, open, 0.9, false);
-        const double fall = double(FirstCrossing(g, open, 0.1, false) - fall90);
-        EXPECT_NEAR(fall / rate * 1000, c.releaseMs, c.releaseMs * 0.01);
+        EXPECT_NEAR(kit::SwingTime(g, open, 0.0000001, rate) * 1000, c.releaseMs, c.releaseMs * 0.01);
     }
 }
 
