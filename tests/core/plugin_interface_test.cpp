@@ -179,7 +179,6 @@ TEST(PlugInInterface, StoreWithReplaceUpdatesTheCurrentPresetByName)
 
 TEST(PlugInInterface, FailedBankSaveIsReportedButTheRecordStays)
 {
-    TempFolder folder;
     CTestHost host;
     CTestPedal* pedal = host.AddPedal(5);
     EXPECT_EQ(host.UseBankAt(""), -1);
