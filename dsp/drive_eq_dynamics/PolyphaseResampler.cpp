@@ -1,0 +1,130 @@
+#include "dsp/drive_eq_dynamics/PolyphaseResampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kFourPiSquared = 39.47841760435743;
+} // namespace
+
+CFIRLowPassDesign::CFIRLowPassDesign(int length, double cutoff)
+    : odd(length % 2 == 1), length(length), bandEdges{0, cutoff / 2, cutoff / 2, 0.5}, amplitudes{1, 1, 0, 0}
+{
+}
+
+void CFIRLowPassDesign::SetLength(int n)
+{
+    length = n;
+    odd = n % 2 == 1;
+}
+
+void CFIRLowPassDesign::ComputeTaps(double* taps) const
+{
+    const int N = length;
+    const int H = N / 2;   // ceil((N - 1) / 2)
+    std::vector<double> b(size_t(H) + 1, 0.0);
+    double b0 = 0;
+    auto point = [&](int j) { return odd ? double(j) : j + 0.5; };
+    const int first = odd ? 1 : 0;
+    const int last = odd ? H : H - 1;
+    for (int band = 0; band < 2; ++band) {
+        const double F1 = bandEdges[2 * band], F2 = bandEdges[2 * band + 1];
+        const double A1 = amplitudes[2 * band], A2 = amplitudes[2 * band + 1];
+        const double m = (A2 - A1) / (F2 - F1);
+        const double c = A1 - m * F1;
+        if (odd)
+            b0 += c * (F2 - F1) + (m / 2) * (F2 * F2 - F1 * F1);
+        for (int j = first; j <= last; ++j) {
+            const double k = point(j);
+            double v = (m / kFourPiSquared) * (std::cos(kTwoPi * k * F2) - std::cos(kTwoPi * k * F1)) / (k * k) +
+                       F2 * (m * F2 + c) * std::sin(kTwoPi * k * F2) / (kTwoPi * k * F2);
+            if (kTwoPi * k * F1 > 0)
+                v -= F1 * (m * F1 + c) * std::sin(kTwoPi * k * F1) / (kTwoPi * k * F1);
+            b[size_t(j)] += v;
+        }
+    }
+    if (odd) {
+        // taps: a[H]/2 .. a[1]/2, a[0], a[1]/2 .. a[H]/2
+        taps[H] = 2 * b0;
+        for (int j = 1; j <= H; ++j)
+            taps[H - j] = taps[H + j] = 4 * b[size_t(j)] / 2;
+    } else {
+        // taps: a[H-1]/2 .. a[0]/2, a[0]/2 .. a[H-1]/2
+        for (int j = 0; j < H; ++j)
+            taps[H - 1 - j] = taps[H + j] = 4 * b[size_t(j)] / 2;
+    }
+}
+
+void CFIRLowPassDesign::GetTaps(float* taps) const
+{
+    std::vector<double> d(static_cast<size_t>(length));
+    ComputeTaps(d.data());
+    for (int i = 0; i < length; ++i)
+        taps[i] = float(d[size_t(i)]);
+}
+
+CPolyphaseResampler::CPolyphaseResampler(int upFactor, int upLength, int downFactor, int downLength)
+    : upFactor(upFactor),
+      downFactor(downFactor),
+      upLength(upLength),
+      downLength(downLength),
+      tapsPerPhase(upLength / upFactor),
+      upHistory(size_t(tapsPerPhase), 0.0f),
+      downHistory(size_t(downLength), 0.0f),
+      upTaps(size_t(upLength)),
+      downTaps(size_t(downLength)),
+      design(upLength, 1.0 / std::max(upFactor, downFactor))
+{
+    design.GetTaps(upTaps.data());
+    design.SetLength(downLength);
+    design.GetTaps(downTaps.data());
+    for (float& t : upTaps)
+        t *= float(upFactor);
+}
+
+int CPolyphaseResampler::Upsample(const float* in, int count, float* out)
+{
+    if (count < 1)
+        return 0;
+    const int L = upFactor, T = tapsPerPhase;
+    float* h = upHistory.data();
+    const float* taps = upTaps.data();
+    for (int n = 0; n < count; ++n) {
+        std::copy_backward(h, h + T - 1, h + T);
+        h[0] = in[n];
+        for (int p = 0; p < L; ++p) {
+            double sum = 0;
+            for (int k = 0; k < T; ++k)
+                sum += double(h[k]) * taps[p + k * L];
+            *out++ = float(sum);
+        }
+    }
+    return count * L;
+}
+
+int CPolyphaseResampler::Downsample(const float* in, int count, float* out)
+{
+    const int M = downFactor;
+    if (count < M)
+        return 0;
+    float* h = downHistory.data();
+    const float* taps = downTaps.data();
+    const int groups = count / M;
+    for (int g = 0; g < groups; ++g) {
+        std::copy_backward(h, h + downLength - M, h + downLength);
+        for (int i = 0; i < M; ++i)
+            h[M - 1 - i] = in[g * M + i];
+        double sum = 0;
+        for (int k = 0; k < downLength; ++k)
+            sum += double(h[k]) * taps[k];
+        out[g] = float(sum);
+    }
+    return groups;
+}
+
+void CPolyphaseResampler::ClearHistory()
+{
+    std::fill(upHistory.begin(), upHistory.end(), 0.0f);
+    std::fill(downHistory.begin(), downHistory.end(), 0.0f);
+}
