@@ -1,5 +1,6 @@
 #include "dsp/amp/ToneStack.h"
 #include "dsp/amp/AnalogPrototype.h"
+#include "dsp/amp/SilenceGuard.h"
 
 #include <algorithm>
 #include <iterator>
@@ -97,10 +98,7 @@ void CToneStack::Process(const float* in, float* out, int frames)
     const double* a = digitalA;
     const double* b = digitalB;
     for (int n = 0; n < frames; ++n) {
-        float x = in[n];
-        // A tiny constant input keeps the recursion out of subnormals on silence.
-        if (x == 0.0f)
-            x = 1e-8f;
+        const float x = brv::OffsetExactZero(in[n]);
         w[4] = w[3];
         w[3] = w[2];
         w[2] = w[1];
