@@ -1,16 +1,12 @@
 #include "core/TickClock.h"
 
+#include "core/os/OSServices.h"
+
 #include <atomic>
-#include <chrono>
 
 namespace brv {
 
 namespace {
-uint32_t SystemTick()
-{
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 std::atomic<TickSource> tickSource{nullptr};
 } // namespace
 
@@ -19,7 +15,7 @@ void SetTickSource(TickSource source) { tickSource = source; }
 uint32_t CurrentTick()
 {
     TickSource source = tickSource.load();
-    return source ? source() : SystemTick();
+    return source ? source() : os::TickCount();
 }
 
 } // namespace brv

@@ -11,3 +11,14 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRV_SANITIZE=ON -DBRV_BUILD_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# Windows cross-build: the core library with its Win32 back end and a small
+# program linked against it (compiled and linked, not run).
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DBRV_BUILD_TESTS=OFF -DBRV_BUILD_BENCH=OFF
+  cmake --build build-win -j "$jobs" --target brv_core brv_core_pt win_smoke
+else
+  echo "MinGW-w64 cross compiler missing (tools/setup.sh installs it)" >&2
+  exit 1
+fi
