@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -47,7 +48,8 @@ protected:
             else
                 unsetenv(name.c_str());
         }
-        std::system(("rm -rf '" + root + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
         brv::os::posix::SetLauncher(nullptr);
     }
 
@@ -61,8 +63,8 @@ protected:
     // Writes `text` to root/relative, creating the folders on the way.
     void Write(const std::string& relative, const std::string& text)
     {
-        const std::string path = root + "/" + relative;
-        std::system(("mkdir -p \"$(dirname '" + path + "')\"").c_str());
+        const std::filesystem::path path = std::filesystem::u8path(root + "/" + relative);
+        std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << text;
     }
 
