@@ -2,6 +2,7 @@
 // table over all of them.
 #include "core/TickClock.h"
 #include "dsp/modulation_time/AutoPanDSP.h"
+#include "dsp/modulation_time/AutoWahDSP.h"
 #include "dsp/modulation_time/PhaserBassDSP.h"
 #include "dsp/modulation_time/PhaserDSP.h"
 #include "dsp/modulation_time/TremoloDSP.h"
@@ -37,7 +38,8 @@ OscillatorPedal Entry(const char* name, const char* rateName)
 std::vector<OscillatorPedal> Pedals()
 {
     return {Entry<CBRVTremoloDSP>("tremolo", "Tempo"), Entry<CBRVAutoPanDSP>("auto pan", "Tempo"),
-            Entry<CBRVPhaserDSP>("phaser", "Rate"), Entry<CBRVPhaserBassDSP>("bass phaser", "Rate")};
+            Entry<CBRVPhaserDSP>("phaser", "Rate"), Entry<CBRVPhaserBassDSP>("bass phaser", "Rate"),
+            Entry<CBRVAutoWahDSP>("auto wah", "Rate")};
 }
 
 uint32_t fakeNow = 0;

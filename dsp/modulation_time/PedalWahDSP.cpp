@@ -1,0 +1,117 @@
+#include "dsp/modulation_time/PedalWahDSP.h"
+#include "dsp/modulation_time/Modulation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+enum { kPedal, kResonance, kRange };
+
+const struct {
+    const char* name;
+    std::vector<float> values;  // Pedal, Resonance, Range
+} kPresets[] = {
+    {"Default", {50, 52, 300}},
+    {"Sweet Mummy", {31, 10, 242}},
+    {"Shy Baby", {1, 37, 330}},
+    {"Angry Daddy", {1, 70, 440}},
+    {"House Opposite", {1, 100, 200}},
+};
+
+constexpr double kPi = 3.141592654;
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kToe = 2500;      // Hz the toe approaches
+constexpr float kGain = 1.7f;
+
+// Polynomial tangent (for 0 <= x <= pi/4) and cosine (for 0 <= x <= pi/2),
+// in single precision: cheaper than library calls every sample.
+float Tan(float x)
+{
+    const float x2 = x * x;
+    return x * (1.0f + x2 * (0.33333141f + x2 * (0.13339239f + x2 * (0.053374059f +
+                x2 * (0.024565089f + x2 * (0.0029005250f + x2 * 0.0095168091f))))));
+}
+
+float Cos(float x)
+{
+    const float x2 = x * x;
+    return 1.0f + x2 * (-0.5f + x2 * (0.041666642f + x2 * (-0.0013888397f +
+                  x2 * (0.000024760900f - x2 * 0.00000026050000f))));
+}
+
+} // namespace
+
+CBRVPedalWahDSP::CBRVPedalWahDSP(double sampleRate, int maxBlockSize)
+    : CBRVParRelations(sampleRate, maxBlockSize)
+{
+    longName = "ZX - Pedal Wah";
+    shortName = "ZX";
+    fourCharId = FourCC("zxu1");
+    parameters[ParamKey(kPedal)] = new CParameter(this, "Pedal", "%", 1, 100, 1, 50, kParamLinear);
+    parameters[ParamKey(kResonance)] = new CParameter(this, "Resonance", "", 10, 100, 0.5, 52, kParamLinear);
+    parameters[ParamKey(kRange)] = new CParameter(this, "Range", "Hz", 200, 440, 1, 300, kParamLinear);
+    for (const auto& p : kPresets)
+        AddPreset(new CPresetRecord(p.name, p.values, true));
+    LoadPresetByName("Default");
+    UpdateParameters(true);
+}
+
+CBRVPedalWahDSP::~CBRVPedalWahDSP()
+{
+    Reset();
+}
+
+void CBRVPedalWahDSP::Reset()
+{
+    filter.Reset();
+}
+
+void CBRVPedalWahDSP::UpdateParameters(bool full)
+{
+    const float resonance = float(GetParameter(ParamKey(kResonance))->GetValue());
+    const float pedal = float(GetParameter(ParamKey(kPedal))->GetValue());
+    const float range = float(GetParameter(ParamKey(kRange))->GetValue());
+
+    if (full) {
+        position = 0;
+        angleFactor = float(double(kTwoPi) / sampleRate);
+        Reset();
+        fullUpdateNeeded = false;
+    }
+    // A stored resonance below 1 would divide by zero.
+    resonanceDivisor = std::max(1, brv::TruncToIndex(resonance));
+    bandwidthFactor = float(10.0 / resonanceDivisor * kPi / sampleRate);
+
+    target = float(double(pedal) / 100.0 - 0.01);
+    logRange = std::log(range);
+    logSpan = std::log(kToe) - logRange;
+    Glide();
+    parametersChanged = false;
+}
+
+void CBRVPedalWahDSP::Glide()
+{
+    // Reaches the target within one step, then alternates around it.
+    position = target > position ? position + kGlideStep : position - kGlideStep;
+    centreFrequency = std::exp(logRange + logSpan * position);
+}
+
+void CBRVPedalWahDSP::Process(float** in, float** out, float* inPeaks, float* outPeaks, int frames)
+{
+    if (BeginProcess(in, out, inPeaks, outPeaks, frames))
+        return;
+    MeasurePeaks(in, frames, inPeaks);
+    for (int i = 0; i < frames; ++i) {
+        Glide();
+        const float t = Tan(bandwidthFactor * centreFrequency);
+        const float k = Cos(angleFactor * centreFrequency);
+        const float c = float((double(t) - 1.0) / (double(t) + 1.0));
+        const float d = float((1.0 - double(c)) * -double(k));
+        for (int ch = 0; ch < 2; ++ch) {
+            const float w = filter.Run(ch, in[ch][i], c, d);
+            out[ch][i] = float(double(w) * (double(c) + 1.0) * kGain);
+        }
+    }
+    EndProcess(out, inPeaks, outPeaks, frames);
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include "core/ParRelations.h"
+#include "dsp/modulation_time/WahFilter.h"
+
+// Pedal wah: a band-pass whose centre follows "Pedal" on a logarithmic scale
+// from "Range" (heel) toward 2500 Hz (toe). The position glides toward the
+// pedal by a fixed step a sample, so jumps do not click.
+class CBRVPedalWahDSP : public CBRVParRelations {
+public:
+    CBRVPedalWahDSP(double sampleRate, int maxBlockSize);
+    ~CBRVPedalWahDSP() override;
+
+    void Process(float** inputs, float** outputs, float* inputPeaks, float* outputPeaks,
+                 int frames) override;
+    void UpdateParameters(bool full) override;
+    // Clears the filter.
+    void Reset() override;
+
+    static constexpr float kGlideStep = 0.005f;
+
+    CWahFilter filter;
+    float centreFrequency = 0;    // Hz, follows the position every sample
+    float bandwidthFactor = 0;    // (10 / divisor) x pi / rate
+    float angleFactor = 0;        // 2 pi / rate
+    float position = 0;           // gliding pedal position, 0 (heel) to 0.99
+    int32_t resonanceDivisor = 52;   // centre / bandwidth, times 10
+    float target = 0;             // position that "Pedal" asks for
+    float logRange = 0;           // ln "Range"
+    float logSpan = 0;            // ln 2500 - ln "Range"
+
+private:
+    void Glide();
+};
