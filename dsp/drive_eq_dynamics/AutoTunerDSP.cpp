@@ -17,11 +17,18 @@ const struct {
 };
 
 const double kSemitone = std::pow(2.0, 1.0 / 12.0);
-constexpr int kSmoothingCorner = 300;     // Hz at the analysis block rate, see the low-pass below
+// The smoothing low-pass's corner is 300/4097 of the analysis block rate
+// (about 0.79 Hz at 44100 Hz).
+constexpr int kSmoothingCorner = 300;
 constexpr float kLevelWindowDb = 45;
 // Above this share of the sample rate the band-pass design and the bin range
 // break down, so the highest analysed frequency stays below it.
 constexpr double kHighestShareOfRate = 0.45;
+
+float HighestFrequency(int sampleRate)
+{
+    return std::min(CPitchDetector::kHighest, float(kHighestShareOfRate * sampleRate));
+}
 
 } // namespace
 
@@ -221,10 +228,8 @@ float CSpectralPitch::Estimate(const float* block, float hint)
 CPitchDetector::CPitchDetector(int length, int sampleRate)
     : sampleRate(sampleRate), length(length),
       coarse(length - 1, sampleRate),
-      spectral(length, sampleRate, kLowest, std::min(kHighest, float(kHighestShareOfRate * sampleRate)),
-               kLevelWindowDb),
-      prefilter(sampleRate, length, kLowest,
-                std::min(kHighest, float(kHighestShareOfRate * sampleRate))),
+      spectral(length, sampleRate, kLowest, HighestFrequency(sampleRate), kLevelWindowDb),
+      prefilter(sampleRate, length, kLowest, HighestFrequency(sampleRate)),
       work(size_t(length))
 {
     SetA4(440);
