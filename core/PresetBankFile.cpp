@@ -2,18 +2,17 @@
 
 #include "core/DSPAlgInterface.h"
 #include "core/PresetRecord.h"
+#include "core/Utilities.h"
+#include "core/os/OSServices.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -28,58 +27,6 @@
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Temporary stand-ins for the platform utilities, until those are available.
-FILE* OpenFileUTF8(const std::string& path, const std::string& mode)
-{
-    return std::fopen(path.c_str(), mode.c_str());
-}
-
-FILE* TiXmlFOpenUTF8(const char* path, const char* mode)
-{
-    return std::fopen(path, mode);
-}
-
-std::string FourCharCodeToString(uint32_t code)
-{
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        char c = char((code >> shift) & 0xFF);
-        if (!c)
-            break;
-        text += c;
-    }
-    return text;
-}
-
-bool DocumentsFolder(bool perUser, std::string* out)
-{
-    const char* home = std::getenv("HOME");
-    if (!perUser || !home)
-        return false;
-    *out = std::string(home) + "/Documents";
-    return true;
-}
-
-bool IsFolder(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_directory(std::filesystem::u8path(path), ec);
-}
-
-void MakeFolder(const std::string& path)
-{
-    std::error_code ec;
-    std::filesystem::create_directory(std::filesystem::u8path(path), ec);
-}
-// ---------------------------------------------------------------------------
-
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
-
 constexpr const char* kDocType =
     "!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"";
@@ -88,16 +35,10 @@ constexpr const char* kCountKey = "Number of presets";
 constexpr const char* kEntryPrefix = "Preset ";
 
 // A relative path would put the bank wherever the host's working folder is.
-bool IsAbsolutePath(const std::string& p)
+// Throws the conversion error for a path that is not UTF-8.
+bool IsAbsolutePath(const std::string& path)
 {
-#ifdef _WIN32
-    if (p.size() >= 3 && std::isalpha((unsigned char)p[0]) && p[1] == ':' &&
-        (p[2] == '\\' || p[2] == '/'))
-        return true;
-    return p.size() >= 2 && (p[0] == '\\' || p[0] == '/') && p[0] == p[1];
-#else
-    return !p.empty() && p[0] == '/';
-#endif
+    return brv::os::IsAbsolutePath(utf8util::UTF8ToUTF16(path));
 }
 
 std::filesystem::path FsPath(const std::string& utf8)
@@ -107,8 +48,8 @@ std::filesystem::path FsPath(const std::string& utf8)
 
 bool Exists(const std::string& path)
 {
-    std::error_code ec;
-    return std::filesystem::exists(FsPath(path), ec);
+    const UTF16String p = utf8util::UTF8ToUTF16(path);
+    return brv::os::IsRegularFile(p) || brv::os::FolderExists(p);
 }
 
 std::string Format(const char* format, double value)
@@ -419,9 +360,9 @@ int CPresetBankFile::Open(const std::string& p)
     path = p;
     delete document;
     document = new TiXmlDocument();
-    if (!IsAbsolutePath(path))
-        return -1;
     try {
+        if (!IsAbsolutePath(path))
+            return -1;
         BankLock lock(path);
         switch (ReadBank(path, document)) {
         case BankState::Read:
@@ -436,7 +377,7 @@ int CPresetBankFile::Open(const std::string& p)
         case BankState::Missing:
             return lock.held && Create(path, kBankVersion) ? 1 : -1;
         }
-    } catch (const std::runtime_error&) {
+    } catch (const utf8util::utf8_conversion_error&) {
         // A path that does not convert to the platform's form: nothing opened.
     }
     return -1;
@@ -454,9 +395,11 @@ bool CPresetBankFile::Create(const std::string& p, float version)
 bool CPresetBankFile::SavePreset(CPresetRecord* preset, CBRVDSPAlgInterface* algorithm,
                                  bool replace)
 {
-    if (!preset || !algorithm || !IsAbsolutePath(path))
+    if (!preset || !algorithm)
         return false;
     try {
+        if (!IsAbsolutePath(path))
+            return false;
         BankLock lock(path);
         if (!lock.held)
             return false;
@@ -481,7 +424,7 @@ bool CPresetBankFile::SavePreset(CPresetRecord* preset, CBRVDSPAlgInterface* alg
         delete document;
         document = fresh.release();
         return written;
-    } catch (const std::runtime_error&) {
+    } catch (const utf8util::utf8_conversion_error&) {
         return false;
     }
 }
@@ -489,19 +432,18 @@ bool CPresetBankFile::SavePreset(CPresetRecord* preset, CBRVDSPAlgInterface* alg
 std::string GetPresetBankPath(bool perUser)
 {
     try {
-        std::string documents;
-        if (!DocumentsFolder(perUser, &documents) || !IsAbsolutePath(documents))
+        UTF16String documents;
+        if (!brv::os::DocumentsFolder(perUser, &documents) || !brv::os::IsAbsolutePath(documents))
             return std::string();
-        while (documents.size() > 1 && (documents.back() == '/' || documents.back() == kSeparator))
-            documents.pop_back();
-        const std::string company = documents + kSeparator + "Brolvane";
-        const std::string folder = company + kSeparator + "PlugIn Presets" + kSeparator;
-        if (!IsFolder(folder)) {
-            MakeFolder(company);
-            MakeFolder(company + kSeparator + "PlugIn Presets");
+        const UTF16String company = documents + brv::os::kPathSeparator + u"Brolvane";
+        const UTF16String presets = company + brv::os::kPathSeparator + u"PlugIn Presets";
+        const UTF16String folder = presets + brv::os::kPathSeparator;
+        if (!brv::os::FolderExists(folder)) {
+            brv::os::CreateFolder(company);
+            brv::os::CreateFolder(presets);
         }
-        return folder + "Brolvane Pedals.brvpreset";
-    } catch (const std::runtime_error&) {
+        return utf8util::UTF16ToUTF8(folder + u"Brolvane Pedals.brvpreset");
+    } catch (const utf8util::utf8_conversion_error&) {
         return std::string();
     }
 }

@@ -13,7 +13,10 @@ namespace {
 // The host slots do nothing: these tests exercise the shared part only.
 class CTestHost : public CBRVPlugInInterface {
 public:
-    CTestHost() : CBRVPlugInInterface(false, false) {}
+    CTestHost(bool usePresetBank = false, bool privateInstall = false)
+        : CBRVPlugInInterface(usePresetBank, privateInstall)
+    {
+    }
     float GetParameter(int) override { return 0; }
     void LoadPreset(int) override {}
     void UpdateDisplay() override {}
@@ -175,6 +178,26 @@ TEST(PlugInInterface, StoreWithReplaceUpdatesTheCurrentPresetByName)
     EXPECT_TRUE(host.StoreUserPreset("Other", true));
     ASSERT_NE(pedal->FindPreset("Other"), nullptr);
     EXPECT_FALSE(pedal->FindPreset("Other")->isFactory);
+}
+
+TEST(PlugInInterface, OpensTheBankInTheDocumentsFolderItIsAskedFor)
+{
+    TempFolder folder;
+    const std::string shared = folder.File("shared");
+    std::filesystem::create_directory(shared);
+    TestDocuments documents(folder, shared);
+    const std::string bank = "/Brolvane/PlugIn Presets/Brolvane Pedals.brvpreset";
+    {
+        CTestHost host(true, true);
+        host.AddPedal(5);
+        EXPECT_TRUE(std::filesystem::exists(documents.perUser + bank));
+        EXPECT_FALSE(std::filesystem::exists(shared + bank));
+        EXPECT_TRUE(host.StoreUserPreset("Mine", false));
+    }
+    // The bank object goes with the instance; the file stays.
+    EXPECT_TRUE(std::filesystem::exists(documents.perUser + bank));
+    CTestHost host(true, false);
+    EXPECT_TRUE(std::filesystem::exists(shared + bank));
 }
 
 TEST(PlugInInterface, FailedBankSaveIsReportedButTheRecordStays)

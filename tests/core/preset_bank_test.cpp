@@ -324,4 +324,55 @@ TEST_F(PresetBank, WithoutAnAbsolutePathNothingIsCreated)
     EXPECT_TRUE(fs::is_empty(folder.path));
 }
 
+TEST_F(PresetBank, PathLiesInTheChosenDocumentsFolder)
+{
+    const std::string shared = folder.File("shared");
+    fs::create_directory(shared);
+    TestDocuments documents(folder, shared);
+    const std::string tail = "/Brolvane/PlugIn Presets/Brolvane Pedals.brvpreset";
+
+    EXPECT_EQ(GetPresetBankPath(true), documents.perUser + tail);
+    EXPECT_TRUE(fs::is_directory(documents.perUser + "/Brolvane/PlugIn Presets"));
+    EXPECT_EQ(GetPresetBankPath(false), shared + tail);
+    EXPECT_TRUE(fs::is_directory(shared + "/Brolvane/PlugIn Presets"));
+
+    // A second call finds the folders in place.
+    EXPECT_EQ(GetPresetBankPath(true), documents.perUser + tail);
+    CPresetBankFile bank;
+    EXPECT_EQ(bank.Open(GetPresetBankPath(true)), 1);
+}
+
+TEST_F(PresetBank, NoPathForAnUnusableDocumentsFolder)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.path);
+    {
+        TestDocuments documents(folder, "shared");  // relative: no path
+        EXPECT_EQ(GetPresetBankPath(false), "");
+        documents.Set("HOME", "home");
+        EXPECT_EQ(GetPresetBankPath(true), "");
+        documents.Unset("HOME");
+        EXPECT_EQ(GetPresetBankPath(true), "");
+    }
+    {
+        TestDocuments documents(folder, "");  // no shared folder set
+        EXPECT_EQ(GetPresetBankPath(false), "");
+        CPresetBankFile bank;
+        EXPECT_EQ(bank.Open(GetPresetBankPath(false)), -1);
+    }
+    fs::current_path(before);
+    // Only the fixture's own folders exist; no bank folder anywhere.
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path))
+        EXPECT_EQ(entry.path().string().find("Brolvane"), std::string::npos) << entry.path();
+}
+
+TEST_F(PresetBank, APathThatIsNotUTF8FailsToOpenWithoutThrowing)
+{
+    CPresetBankFile bank;
+    const std::string path = folder.File("bad\xff\xfe.brvpreset");
+    EXPECT_EQ(bank.Open(path), -1);
+    EXPECT_FALSE(bank.SavePreset(Store("A", {1, 1, 120, 0, 0}), &pedal, false));
+    EXPECT_TRUE(fs::is_empty(folder.path));
+}
+
 } // namespace
