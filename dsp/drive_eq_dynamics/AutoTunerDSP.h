@@ -141,6 +141,7 @@ public:
     // or its parts.
     TunerReading GetReading() const { return reading.Read(); }
     std::string GetNoteText() const { return GetReading().note; }
+    std::string GetNoteName() const { return GetNoteText(); }
     float GetDetectedFrequency() const { return GetReading().frequency; }
     float GetDeviation() const { return GetReading().deviation; }
 
