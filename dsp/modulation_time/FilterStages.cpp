@@ -1,14 +1,5 @@
 #include "dsp/modulation_time/FilterStages.h"
-
-#include <algorithm>
-
-namespace {
-void ZeroLine(float* line, int32_t size)
-{
-    if (line && size > 0)
-        std::fill(line, line + size, 0.0f);
-}
-} // namespace
+#include "dsp/modulation_time/DelayLines.h"
 
 void CAllpassStage::SetLine(float* newLine, int32_t size)
 {
@@ -21,7 +12,7 @@ void CAllpassStage::SetLine(float* newLine, int32_t size)
 void CAllpassStage::Clear()
 {
     state = 0;
-    ZeroLine(line, lineSize);
+    brv::ZeroLine(line, lineSize);
 }
 
 void CCombStage::SetLine(float* newLine, int32_t size)
@@ -41,5 +32,5 @@ void CCombStage::SetDamping(float d)
 void CCombStage::Clear()
 {
     store = 0;
-    ZeroLine(line, lineSize);
+    brv::ZeroLine(line, lineSize);
 }
