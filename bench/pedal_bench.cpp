@@ -1,105 +1,144 @@
-// Every registered pedal per block of 256 frames at 44100 Hz with its default
-// preset: on a guitar-like signal, and on silence after a burst (recursive
-// filters decaying into subnormals would show up there).
+// Every registered pedal through the algorithm interface, with its default
+// preset, at 48 kHz in stereo:
+//   Pedal/<name>/<block>  blocks of 64, 256 and 1024 frames; ns per sample
+//                         (stereo frame) on each input, the real-time factor
+//                         and the ratios of each input's cost to the signal's
+//   Recompute/<name>      one full recomputation (a sample-rate change)
+//
+// Costs are measured in windows of 0.256 s, each input on its own instance:
+// 2 s of full-scale noise, 2 s of digital silence, and a loud burst (not
+// timed) with the tail after it. Every window of an input is timed right
+// after a window of the guitar-like phrase on a fourth instance, so that both
+// meet the same load on the machine; per window position the fastest of
+// three episodes counts, and an input's cost is the mean over its windows.
+//
+// The tail lasts until half a second after the last block that met a
+// subnormal in a probe that follows one tail block by block for the
+// processor's flag (at least 2 s, at most 29.5 s). "subnormal_s" is how long
+// the probed tail met subnormals: it shows on any machine, even where
+// subnormal arithmetic happens to be cheap. "allocs/block" must stay 0.
+#include "bench/bench_support.h"
+
+#include "tests/kit/registry.h"
+
 #include <benchmark/benchmark.h>
 
-#include "brv_pedal_includes.inc"
-
-#include <cmath>
-#include <cstdint>
-#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
-constexpr double kRate = 44100;
-constexpr int kBlock = 256;
+using bench::kRate;
+using bench::kWindowFrames;
 
-struct Pedal {
-    const char* name;
-    std::function<CBRVDSPAlgInterface*(double, int)> create;
+struct Algorithm {
+    std::unique_ptr<CBRVDSPAlgInterface> alg;
+    float inPeaks[2] = {0, 0}, outPeaks[2] = {0, 0};
+    void Process(float** in, float** out, int frames) { alg->Process(in, out, inPeaks, outPeaks, frames); }
 };
 
-const std::vector<Pedal>& Pedals()
+using Runner = bench::BlockRunner<Algorithm>;
+
+Runner MakeRunner(const kit::PedalInfo& pedal, int block)
 {
-    static const std::vector<Pedal> pedals = {
-#define BRV_PEDAL(id, name, Class) {#name, [](double rate, int block) -> CBRVDSPAlgInterface* { return new Class(rate, block); }},
-#include "brv_pedals.inc"
-#undef BRV_PEDAL
-    };
-    return pedals;
+    return Runner(Algorithm{kit::Create(pedal, kRate, block)}, block);
 }
 
-// Two seconds of decaying harmonic notes, looped.
-std::vector<float> GuitarLike()
-{
-    const size_t frames = size_t(2 * kRate);
-    std::vector<float> x(frames);
-    const double notes[4] = {82.41, 110, 146.83, 196};
-    for (size_t i = 0; i < frames; ++i) {
-        const size_t note = i / (frames / 4);
-        const double t = double(i % (frames / 4)) / kRate;
-        double v = 0;
-        for (int h = 1; h <= 6; ++h)
-            v += std::sin(2 * M_PI * notes[note] * h * t) / h;
-        x[i] = float(0.3 * v * std::exp(-3 * t));
-    }
-    return x;
-}
+constexpr size_t kSteadyFrames = 8 * kWindowFrames;      // 2 s
+constexpr size_t kMaxTailFrames = 120 * kWindowFrames;   // 29.5 s
+constexpr int kEpisodes = 3;
 
-// A tenth of a second of noise, then silence.
-std::vector<float> BurstThenSilence()
+void RunPedal(benchmark::State& state, const kit::PedalInfo& pedal, int block)
 {
-    std::vector<float> x(size_t(2 * kRate), 0.0f);
-    uint32_t seed = 1;
-    for (size_t i = 0; i < size_t(kRate / 10); ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        x[i] = float(int32_t(seed) / 2147483648.0);
-    }
-    return x;
-}
+    Runner signal = MakeRunner(pedal, block), noise = MakeRunner(pedal, block),
+           silence = MakeRunner(pedal, block), tail = MakeRunner(pedal, block);
+    // The first block of each runs the full recomputation.
+    signal.Feed(bench::Inputs(bench::kSignal));
+    signal.StepProbed(bench::kWarmUpFrames);
+    noise.Feed(bench::Inputs(bench::kNoise));
+    noise.StepProbed(bench::kWarmUpFrames);
+    silence.Feed(bench::Inputs(bench::kSilence));
+    const int silenceHits = silence.StepProbed(kSteadyFrames);
+    tail.Feed(bench::Inputs(bench::kSignal));
+    tail.StepProbed(bench::kWarmUpFrames);
 
-void RunPedal(benchmark::State& state, const Pedal& pedal, const std::vector<float>& signal,
-              size_t skip)
-{
-    std::unique_ptr<CBRVDSPAlgInterface> alg(pedal.create(kRate, kBlock));
-    std::vector<float> inL(kBlock), inR(kBlock), outL(kBlock), outR(kBlock);
-    float* in[2] = {inL.data(), inR.data()};
-    float* out[2] = {outL.data(), outR.data()};
-    float inPk[2], outPk[2];
-    size_t pos = 0;
-    auto next = [&] {
-        for (int i = 0; i < kBlock; ++i, ++pos) {
-            if (pos == signal.size())
-                pos = skip;
-            inL[size_t(i)] = inR[size_t(i)] = signal[pos];
+    tail.Burst();
+    int tailHits = 0;
+    size_t lastHit = 0;
+    for (size_t n = 0; n < kMaxTailFrames; n += size_t(block)) {
+        if (tail.StepProbed(size_t(block))) {
+            ++tailHits;
+            lastHit = n + size_t(block);
         }
-    };
-    // Past the burst before timing, so the silent case measures the decay.
-    while (pos < skip) {
-        next();
-        alg->Process(in, out, inPk, outPk, kBlock);
     }
+    size_t tailFrames = std::max(kSteadyFrames, lastHit + size_t(kRate / 2));
+    tailFrames = std::min(kMaxTailFrames, (tailFrames + kWindowFrames - 1) / kWindowFrames * kWindowFrames);
+
+    bench::PairedWindows windows[4] = {bench::PairedWindows(0), bench::PairedWindows(kSteadyFrames / kWindowFrames),
+                                       bench::PairedWindows(kSteadyFrames / kWindowFrames),
+                                       bench::PairedWindows(tailFrames / kWindowFrames)};
+    const size_t allocations = bench::AllocationCount();
     for (auto _ : state) {
-        next();
-        alg->Process(in, out, inPk, outPk, kBlock);
-        benchmark::DoNotOptimize(outL.data());
+        for (int e = 0; e < kEpisodes; ++e) {
+            signal.Feed(bench::Inputs(bench::kSignal));
+            windows[bench::kNoise].Time(signal, noise);
+            signal.Feed(bench::Inputs(bench::kSignal));
+            windows[bench::kSilence].Time(signal, silence);
+            signal.Feed(bench::Inputs(bench::kSignal));
+            tail.Burst();
+            windows[bench::kTail].Time(signal, tail);
+        }
+        // Google Benchmark's own time: a window of the signal, as paired with noise.
+        state.SetIterationTime(windows[bench::kNoise].SignalNsPerSample() * 1e-9 * double(kWindowFrames));
     }
-    state.SetItemsProcessed(state.iterations() * kBlock);
+    const size_t allocated = bench::AllocationCount() - allocations;
+    const double timedBlocks = double((3 * kSteadyFrames + 2 * tailFrames) / size_t(block)) * kEpisodes *
+                               double(state.iterations());
+
+    const double signalNs = windows[bench::kNoise].SignalNsPerSample();
+    state.counters["signal"] = signalNs;
+    state.counters["x_realtime"] = 1e9 / (signalNs * kRate);
+    for (bench::Input input : {bench::kNoise, bench::kSilence, bench::kTail}) {
+        const std::string name = bench::kInputNames[input];
+        state.counters[name] = windows[input].NsPerSample();
+        state.counters[name + "/signal"] = windows[input].Ratio();
+    }
+    state.counters["subnormal_s"] = double(tailHits) * block / kRate;
+    state.counters["silence_subnormal"] = double(silenceHits) * block / double(kSteadyFrames);
+    state.counters["allocs/block"] = double(allocated) / timedBlocks;
 }
 
-const int kRegistered = [] {
-    static const std::vector<float> guitar = GuitarLike();
-    static const std::vector<float> burst = BurstThenSilence();
-    for (const Pedal& p : Pedals()) {
-        benchmark::RegisterBenchmark((std::string("Pedal/") + p.name + "/signal").c_str(),
-                                     [&p](benchmark::State& s) { RunPedal(s, p, guitar, 0); });
-        benchmark::RegisterBenchmark((std::string("Pedal/") + p.name + "/silence_after_burst").c_str(),
-                                     [&p](benchmark::State& s) { RunPedal(s, p, burst, size_t(kRate / 10)); });
+// A full recomputation as a sample-rate change asks for it, alternating
+// between two rates so that every call redesigns.
+void RunRecompute(benchmark::State& state, const kit::PedalInfo& pedal)
+{
+    Runner runner = MakeRunner(pedal, 256);
+    runner.Feed(bench::Inputs(bench::kSignal));
+    runner.StepProbed(bench::kWarmUpFrames);
+    CBRVDSPAlgInterface& alg = *runner.target.alg;
+    bool high = false;
+    for (auto _ : state) {
+        alg.SetSampleRate(high ? 48000.0 : 44100.0);
+        alg.UpdateParameters(true);
+        high = !high;
     }
-    return 0;
+}
+
+const bool kRegistered = [] {
+    for (const kit::PedalInfo& p : kit::RegisteredPedals()) {
+        for (int block : bench::kBlockSizes) {
+            benchmark::RegisterBenchmark(("Pedal/" + p.name + "/" + std::to_string(block)).c_str(),
+                                         [&p, block](benchmark::State& s) { RunPedal(s, p, block); })
+                ->UseManualTime()
+                ->Iterations(1);
+        }
+        benchmark::RegisterBenchmark(("Recompute/" + p.name).c_str(),
+                                     [&p](benchmark::State& s) { RunRecompute(s, p); })
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.1);
+    }
+    return true;
 }();
 
 } // namespace

@@ -2,6 +2,8 @@
 // Pedal test kit: signals, block runners, tone measurement and the registry of
 // every pedal that joined the build.
 #include "core/DSPAlgInterface.h"
+#include "tests/kit/registry.h"
+#include "tests/kit/signals.h"
 
 #include <functional>
 #include <memory>
@@ -9,18 +11,6 @@
 #include <vector>
 
 namespace kit {
-
-// ---- signals ----------------------------------------------------------------
-std::vector<float> Sine(double freq, double rate, size_t frames, double amplitude = 1.0,
-                        double phase = 0.0);
-std::vector<float> Dc(float value, size_t frames);
-std::vector<float> Silence(size_t frames);
-// Uniform white noise in [-amplitude, amplitude], reproducible by seed.
-std::vector<float> Noise(size_t frames, double amplitude = 1.0, uint32_t seed = 1);
-// `burstFrames` of full-scale noise followed by silence up to `frames`.
-std::vector<float> Burst(size_t frames, size_t burstFrames, double amplitude = 1.0);
-// A plucked-string-like phrase: decaying harmonic notes, peak about 0.5.
-std::vector<float> GuitarLike(double rate, size_t frames);
 
 // ---- running ----------------------------------------------------------------
 struct Stereo {
@@ -67,17 +57,6 @@ std::vector<double> GainTrace(const std::vector<float>& in, const std::vector<fl
 // Seconds a gain trace takes from 10 % to 90 % of its swing from g[from] to
 // `final` (a one-pole filter does this in 2.2 time constants).
 double SwingTime(const std::vector<double>& g, size_t from, double final, double rate);
-
-// ---- registry ---------------------------------------------------------------
-struct PedalInfo {
-    int effectId;
-    std::string name;   // deliverable base name, e.g. "hu_noise_gate"
-    std::function<CBRVDSPAlgInterface*(double, int)> create;
-};
-const std::vector<PedalInfo>& RegisteredPedals();
-// Creates the pedal and marks it for a full recomputation, as the host
-// adapters do right after creation.
-std::unique_ptr<CBRVDSPAlgInterface> Create(const PedalInfo& info, double rate, int block);
 
 // Runs the body with the processor's flush-to-zero and denormals-are-zero
 // modes set (as many hosts run), restoring the previous mode after.

@@ -1,0 +1,166 @@
+// Runs the selected benchmarks as Google Benchmark does, then prints one
+// Markdown row per pedal from the pedal runs (with --benchmark_repetitions the
+// fastest repetition counts, since other load on the machine only slows).
+#include "bench/bench_support.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kInputs = 4;   // signal, noise, silence, tail
+constexpr int kBlocks = 3;   // 64, 256, 1024
+using bench::kInputNames;
+constexpr double kMaxRatio = 1.5;
+
+struct Row {
+    double nsPerSample[kInputs][kBlocks];
+    double ratio[kInputs][kBlocks];   // to the signal timed alongside
+    double plugInOverhead[kBlocks];   // ns per block
+    double subnormalSeconds = NAN;
+    double recomputeUs = NAN;
+    Row()
+    {
+        std::fill(&nsPerSample[0][0], &nsPerSample[0][0] + kInputs * kBlocks, NAN);
+        std::fill(&ratio[0][0], &ratio[0][0] + kInputs * kBlocks, NAN);
+        std::fill(plugInOverhead, plugInOverhead + kBlocks, NAN);
+    }
+};
+
+int BlockIndex(const std::string& name)
+{
+    for (int i = 0; i < kBlocks; ++i)
+        if (name == std::to_string(bench::kBlockSizes[i]))
+            return i;
+    return -1;
+}
+
+// The smaller of the two, where NaN means no value yet.
+void KeepFastest(double& slot, double value)
+{
+    if (std::isnan(slot) || value < slot)
+        slot = value;
+}
+
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    TableReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                Collect(run);
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintTable() const
+    {
+        if (rows.empty())
+            return;
+        std::printf("\n| pedal | ns/sample 64 | ns/sample 256 | ns/sample 1024 | x real time (256) "
+                    "| noise / signal | silence / signal | tail / signal | subnormal tail (s) "
+                    "| full recompute (us) | plug-in overhead (ns/block, 256) |\n");
+        std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+        std::vector<std::string> over;
+        for (const auto& entry : rows) {
+            const Row& r = entry.second;
+            std::printf("| %s", entry.first.c_str());
+            for (int b = 0; b < kBlocks; ++b)
+                Print(r.nsPerSample[0][b], "%.1f");
+            Print(1e9 / (r.nsPerSample[0][1] * bench::kRate), "%.0f");
+            for (int input = 1; input < kInputs; ++input) {
+                const double ratio = WorstRatio(r, input);
+                Print(ratio, "%.2f");
+                if (input != bench::kNoise && ratio > kMaxRatio)
+                    over.push_back(entry.first + " " + kInputNames[input]);
+            }
+            Print(r.subnormalSeconds, "%.2f");
+            Print(r.recomputeUs, "%.1f");
+            Print(r.plugInOverhead[1], "%.0f");
+            std::printf(" |\n");
+        }
+        std::printf("\nRatios are the largest over the three block sizes.\n");
+        // Noise may cost more by design (a compressor above its threshold);
+        // silence and a tail may not.
+        for (const std::string& o : over)
+            std::printf("Above %.1f x the signal cost: %s\n", kMaxRatio, o.c_str());
+    }
+
+private:
+    static void Print(double v, const char* format)
+    {
+        std::printf(" | ");
+        if (std::isfinite(v))
+            std::printf(format, v);
+        else
+            std::printf("-");
+    }
+
+    // The largest ratio of an input's cost to the signal's, over block sizes.
+    static double WorstRatio(const Row& r, int input)
+    {
+        double worst = NAN;
+        for (int b = 0; b < kBlocks; ++b)
+            if (std::isfinite(r.ratio[input][b]) && !(r.ratio[input][b] <= worst))
+                worst = r.ratio[input][b];
+        return worst;
+    }
+
+    static double CounterValue(const Run& run, const char* name)
+    {
+        const auto it = run.counters.find(name);
+        return it == run.counters.end() ? NAN : double(it->second.value);
+    }
+
+    void Collect(const Run& run)
+    {
+        std::vector<std::string> parts;
+        std::stringstream name(run.run_name.function_name);
+        for (std::string part; std::getline(name, part, '/');)
+            parts.push_back(part);
+        if (parts.size() == 3 && parts[0] == "Pedal") {
+            const int block = BlockIndex(parts[2]);
+            if (block < 0)
+                return;
+            Row& r = rows[parts[1]];
+            for (int input = 0; input < kInputs; ++input) {
+                KeepFastest(r.nsPerSample[input][block], CounterValue(run, kInputNames[input]));
+                KeepFastest(r.ratio[input][block],
+                            CounterValue(run, (std::string(kInputNames[input]) + "/signal").c_str()));
+            }
+            const double s = CounterValue(run, "subnormal_s");
+            if (std::isnan(r.subnormalSeconds) || s > r.subnormalSeconds)
+                r.subnormalSeconds = s;
+        } else if (parts.size() == 2 && parts[0] == "Recompute") {
+            KeepFastest(rows[parts[1]].recomputeUs, run.GetAdjustedCPUTime());
+        } else if (parts.size() == 3 && parts[0] == "PlugIn") {
+            const int block = BlockIndex(parts[2]);
+            if (block >= 0)
+                KeepFastest(rows[parts[1]].plugInOverhead[block], CounterValue(run, "overhead_ns/block"));
+        }
+    }
+
+    std::map<std::string, Row> rows;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintTable();
+    benchmark::Shutdown();
+    return 0;
+}
