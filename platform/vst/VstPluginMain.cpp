@@ -1,0 +1,31 @@
+// The entry point of a plug-in module: the only symbols it exports.
+#include "platform/vst/AudioEffect.h"
+
+#define BRV_VST_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+
+BRV_VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
+{
+    if (!audioMaster)
+        return nullptr;
+    try {
+        // A host that answers 0 speaks no VST at all.
+        if (!audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0))
+            return nullptr;
+        AudioEffect* effect = createEffectInstance(audioMaster);
+        return effect ? effect->getAeffect() : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// Older hosts look the entry point up as "main"; C++ keeps that name for the
+// program's own main, so the symbol is named through the assembler.
+BRV_VST_EXPORT AEffect* VSTPluginMainLegacy(audioMasterCallback audioMaster) __asm__("main");
+AEffect* VSTPluginMainLegacy(audioMasterCallback audioMaster)
+{
+    return VSTPluginMain(audioMaster);
+}
+
+} // extern "C"
