@@ -1,5 +1,6 @@
 #include "hosts/vst/OmniPlugIn.h"
 
+#include "core/Utilities.h"
 #include "dsp/drive_eq_dynamics/NoiseGateDSP.h"
 #include "gui/StompBoxGUIEditor.h"
 
@@ -103,9 +104,9 @@ CBRVOmniPlugIn::~CBRVOmniPlugIn()
 
 bool CBRVOmniPlugIn::ReadPrivateInstall()
 {
-    // The plug-in keeps no preset bank, so the flag changes nothing; it is
-    // read once the settings store can be reached from here.
-    return false;
+    UTF16String type;
+    return ReadRegistryStringCurrentUser(u"Software\\Brolvane\\Brolvane Pedals", u"Installation Type", &type, false) &&
+           type == u"Private";
 }
 
 CBRVStompBoxGUIEditor* CBRVOmniPlugIn::getGUIEditor() const

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -518,6 +521,27 @@ TEST_F(OmniPlugInTest, WithoutAlgorithmTheCallbackWritesSilence)
     char text[64];
     p->getParameterName(1, text);
     EXPECT_STREQ(text, "");
+}
+
+TEST(OmniPlugInSettings, PrivateInstallationIsReadFromTheUserSettings)
+{
+    const std::string root = testing::TempDir() + "/omni_settings";
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    std::filesystem::create_directories(root + "/Software/Brolvane");
+    const std::string file = root + "/Software/Brolvane/Brolvane Pedals.conf";
+    for (const char* content : {"Installation Type=Private\n", "Installation Type=Shared\n", ""}) {
+        std::ofstream(file) << content;
+        EXPECT_EQ(CBRVOmniPlugIn::ReadPrivateInstall(), std::string(content).find("Private") != std::string::npos)
+            << content;
+    }
+    std::filesystem::remove_all(root);
+    EXPECT_FALSE(CBRVOmniPlugIn::ReadPrivateInstall());
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(OmniPlugInTest, DestructionClosesAndDeletesTheEditorBeforeTheAlgorithm)

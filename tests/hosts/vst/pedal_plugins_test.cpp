@@ -1,5 +1,5 @@
-// The noise gate plug-in through its entry point: the host's view of the
-// gate, and the learned threshold reaching the host as automation.
+// Pedal plug-ins through their entry points: what the host sees of them, and
+// the noise gate's learned threshold reaching the host as automation.
 #include "tests/hosts/vst/vst_modules.h"
 #include "tools/vsthost/HostedPlugin.h"
 
@@ -12,15 +12,45 @@
 
 namespace {
 
-std::unique_ptr<vsthost::HostedPlugin> LoadGate()
+std::unique_ptr<vsthost::HostedPlugin> LoadModule(const char* target)
 {
-    const vsttest::Module* m = vsttest::FindModule("hu_noise_gate_vst64");
+    const vsttest::Module* m = vsttest::FindModule(target);
+    EXPECT_NE(m, nullptr) << target << " is not built";
     if (!m)
         return nullptr;
     std::string error;
     auto p = vsthost::HostedPlugin::Load(m->path, &error);
     EXPECT_NE(p, nullptr) << error;
     return p;
+}
+
+std::unique_ptr<vsthost::HostedPlugin> LoadGate()
+{
+    return LoadModule("hu_noise_gate_vst64");
+}
+
+TEST(SpeakerSimulatorPlugIn, HostSeesTwoParametersBehindTheFootswitchAndFivePrograms)
+{
+    auto sim = LoadModule("vyw_guitar_speaker_simulator_vst64");
+    ASSERT_NE(sim, nullptr);
+    EXPECT_EQ(sim->UniqueIdText(), "vyw1");
+    EXPECT_EQ(sim->EffectName(), "VYW - Guitar Speaker Simulator");
+    ASSERT_EQ(sim->effect()->numParams, 3);
+    EXPECT_EQ(sim->ParameterName(0), "Bypass");
+    EXPECT_EQ(sim->ParameterName(1), "Volume");
+    EXPECT_EQ(sim->ParameterName(2), "Speaker ");   // 8 characters of "Speaker Type"
+    const char* programs[] = {"Default", "Small Combo", "Vintage Combo", "Vintage Cabinet", "Standard Cabinet"};
+    ASSERT_EQ(sim->effect()->numPrograms, 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(sim->ProgramNameIndexed(i), programs[i]);
+    EXPECT_EQ(sim->ProgramNameIndexed(5), "");
+
+    sim->SetParameter(0, 1.0f);
+    EXPECT_EQ(sim->GetParameter(0), 1.0f);
+    EXPECT_EQ(sim->ParameterDisplay(0), "Bypass On");
+    sim->SetProgram(3);
+    EXPECT_EQ(sim->GetParameter(0), 0.0f);
+    EXPECT_EQ(sim->ProgramName(), "Vintage Cabinet");
 }
 
 TEST(NoiseGatePlugIn, HostSeesItsParametersAndPrograms)
