@@ -187,8 +187,9 @@ bool CBRVOmniPlugIn::getParameterProperties(int32_t index, VstParameterPropertie
 {
     if (!properties)
         return false;
+    // Hosts show the label as the parameter's name.
     if (index == kFootswitchKey) {
-        CopyVstText(properties->label, "", kVstMaxLabelLen);
+        CopyVstText(properties->label, "Bypass", kVstMaxLabelLen);
         properties->minInteger = 0;
         properties->maxInteger = 1;
         properties->stepInteger = 1;
@@ -209,10 +210,14 @@ bool CBRVOmniPlugIn::getParameterProperties(int32_t index, VstParameterPropertie
     properties->stepFloat = step;
     properties->smallStepFloat = step;
     properties->largeStepFloat = step;
-    properties->flags = kVstParameterUsesIntegerMinMax | kVstParameterUsesFloatStep | kVstParameterUsesIntStep;
+    // Hosts take an announced integer range as the range of the values they
+    // send, so it is announced only for switches, whose range is 0 to 1.
     if (properties->minInteger == 0 && properties->maxInteger == 1 && properties->stepInteger == 1)
-        properties->flags |= kVstParameterIsSwitch;
-    CopyVstText(properties->label, p->labels.size() == 1 ? p->labels[0].c_str() : "", kVstMaxLabelLen);
+        properties->flags = kVstParameterIsSwitch | kVstParameterUsesIntegerMinMax |
+                            kVstParameterUsesFloatStep | kVstParameterUsesIntStep;
+    else
+        properties->flags = kVstParameterUsesFloatStep;
+    CopyVstText(properties->label, p->name.c_str(), kVstMaxLabelLen);
     return true;
 }
 

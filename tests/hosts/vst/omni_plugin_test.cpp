@@ -193,14 +193,15 @@ TEST_F(OmniPlugInTest, ParameterProperties)
         float stepFloat;
         const char* label;
     };
-    // The float step is the step as a fraction of the range.
+    // The float step is the step as a fraction of the range. The integer
+    // range is announced for switches only: hosts send values in it.
     const Case cases[] = {
-        {0, 11, 0, 1, 1, -1, ""},
-        {1, 14, 0, 2, 0, 0.01f / 2, "x"},
-        {2, 14, 0, 10, 0, float(0.1 / 9.9), "Hz"},
-        {3, 14, 40, 240, 1, 1.0f / 200, "bpm"},   // a range that does not start at 0
-        {4, 14, 0, 8, 1, 1.0f / 8, ""},
-        {5, 15, 0, 1, 1, 1.0f, ""},
+        {0, 11, 0, 1, 1, -1, "Bypass"},
+        {1, 4, 0, 2, 0, 0.01f / 2, "Gain"},
+        {2, 4, 0, 10, 0, float(0.1 / 9.9), "Rate"},
+        {3, 4, 40, 240, 1, 1.0f / 200, "Tempo"},   // a range that does not start at 0
+        {4, 4, 0, 8, 1, 1.0f / 8, "Sync coeff"},
+        {5, 15, 0, 1, 1, 1.0f, "Tap"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);

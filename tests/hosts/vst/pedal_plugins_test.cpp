@@ -69,19 +69,19 @@ TEST(NoiseGatePlugIn, HostSeesItsParametersAndPrograms)
     EXPECT_EQ(gate->ParameterDisplay(1), "-50.0");
 
     // "Threshold Level" runs from -100 to 0 dB in steps of 0.5 dB: the host's
-    // float step is 0.5 / 100 of the range.
+    // float step is 0.5 / 100 of the range, and no integer range is
+    // announced, which hosts would send values in.
     VstParameterProperties props{};
     ASSERT_EQ(gate->Dispatch(effGetParameterProperties, 1, 0, &props), 1);
-    EXPECT_EQ(props.flags, 14);
-    EXPECT_EQ(props.minInteger, -100);
-    EXPECT_EQ(props.maxInteger, 0);
-    EXPECT_EQ(props.stepInteger, 0);
+    EXPECT_EQ(props.flags, kVstParameterUsesFloatStep);
     EXPECT_FLOAT_EQ(props.stepFloat, 0.005f);
-    EXPECT_STREQ(props.label, "dB");
+    EXPECT_STREQ(props.label, "Threshold Level");
     // "Learn": two choices, 0 to 1 in steps of 1.
     ASSERT_EQ(gate->Dispatch(effGetParameterProperties, 4, 0, &props), 1);
     EXPECT_EQ(props.flags, 15);
-    EXPECT_STREQ(props.label, "");
+    EXPECT_EQ(props.minInteger, 0);
+    EXPECT_EQ(props.maxInteger, 1);
+    EXPECT_STREQ(props.label, "Learn");
     ASSERT_EQ(gate->Dispatch(effGetParameterProperties, 0, 0, &props), 1);
     EXPECT_EQ(props.flags, 11);
 
