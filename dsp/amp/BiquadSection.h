@@ -29,16 +29,22 @@ void designButterworthHighPassSection(float frequency, float sampleRate, BiquadS
 // Butterworth high-pass poles with the numerator left unscaled (gain 1).
 void designUnscaledHighPassSection(float frequency, float sampleRate, BiquadSection* out);
 
+// The step after the input gain, for owners that scale or guard the input
+// themselves: `u` is the already scaled input.
+inline float ProcessScaledSection(const BiquadSection& s, SectionState& st, float u)
+{
+    const float y = brv::ToFloat(double(u) + st.z1);
+    st.z1 = brv::ToFloat(double(s.b1) * u - double(s.a1) * y + st.z2);
+    st.z2 = brv::ToFloat(double(s.b2) * u - double(s.a2) * y);
+    return y;
+}
+
 // One sample through a section: transposed direct form II, gain at the input.
 // Products and sums in double, every stored value rounded to float; no
 // subnormal flush (the owners add the guards their models name).
 inline float ProcessSection(const BiquadSection& s, SectionState& st, float x)
 {
-    const float u = brv::ToFloat(double(s.gain) * x);
-    const float y = brv::ToFloat(double(u) + st.z1);
-    st.z1 = brv::ToFloat(double(s.b1) * u - double(s.a1) * y + st.z2);
-    st.z2 = brv::ToFloat(double(s.b2) * u - double(s.a2) * y);
-    return y;
+    return ProcessScaledSection(s, st, brv::ToFloat(double(s.gain) * x));
 }
 
 // `count` sections in a row, section 0 first.

@@ -67,4 +67,19 @@ inline Complex ChamberlinHighPass(double fc, double qd, double f, double fs)
     return u * u / (u * u + F * F * zi + qd * F * zi * u);
 }
 
+// Without prewarping the bilinear transform (c = 2 fs) maps f to this s.
+inline Complex WarpedS(double f, double fs)
+{
+    return Complex(0, 2 * fs * std::tan(M_PI * f / fs));
+}
+
+inline double RelativeError(Complex got, Complex want) { return std::abs(got - want) / std::abs(want); }
+
+// The unscaled Butterworth high-pass passes D = 1 + sqrt(2) K + K^2 at the top.
+inline Complex UnscaledHighPass(double fc, double f, double fs)
+{
+    const double k = std::tan(M_PI * fc / fs);
+    return (1 + std::sqrt(2.0) * k + k * k) * AnalogButterworth(2, true, fc, f, fs);
+}
+
 } // namespace amptest
