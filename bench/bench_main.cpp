@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct Row {
     double plugInOverhead[kBlocks];   // ns per block
     double subnormalSeconds = NAN;
     double recomputeUs = NAN;
+    std::map<std::string, double> presetNs;   // by preset name, at 256 frames
     Row()
     {
         std::fill(&nsPerSample[0][0], &nsPerSample[0][0] + kInputs * kBlocks, NAN);
@@ -67,8 +69,8 @@ public:
             return;
         std::printf("\n| pedal | ns/sample 64 | ns/sample 256 | ns/sample 1024 | x real time (256) "
                     "| noise / signal | silence / signal | tail / signal | subnormal tail (s) "
-                    "| full recompute (us) | plug-in overhead (ns/block, 256) |\n");
-        std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+                    "| full recompute (us) | plug-in overhead (ns/block, 256) | heaviest preset (ns/sample, 256) |\n");
+        std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
         std::vector<std::string> over;
         for (const auto& entry : rows) {
             const Row& r = entry.second;
@@ -85,6 +87,15 @@ public:
             Print(r.subnormalSeconds, "%.2f");
             Print(r.recomputeUs, "%.1f");
             Print(r.plugInOverhead[1], "%.0f");
+            const auto heaviest = std::max_element(
+                r.presetNs.begin(), r.presetNs.end(),
+                [](const std::pair<const std::string, double>& a, const std::pair<const std::string, double>& b) {
+                    return a.second < b.second;
+                });
+            if (heaviest != r.presetNs.end())
+                std::printf(" | %.1f (\"%s\")", heaviest->second, heaviest->first.c_str());
+            else
+                std::printf(" | -");
             std::printf(" |\n");
         }
         std::printf("\nRatios are the largest over the three block sizes.\n");
@@ -139,6 +150,14 @@ private:
             const double s = CounterValue(run, "subnormal_s");
             if (std::isnan(r.subnormalSeconds) || s > r.subnormalSeconds)
                 r.subnormalSeconds = s;
+        } else if (parts.size() == 3 && parts[0] == "Preset") {
+            auto& presets = rows[parts[1]].presetNs;
+            const auto it = presets.find(run.report_label);
+            const double ns = CounterValue(run, "signal");
+            if (it == presets.end())
+                presets[run.report_label] = ns;
+            else
+                KeepFastest(it->second, ns);
         } else if (parts.size() == 2 && parts[0] == "Recompute") {
             KeepFastest(rows[parts[1]].recomputeUs, run.GetAdjustedCPUTime());
         } else if (parts.size() == 3 && parts[0] == "PlugIn") {
@@ -155,6 +174,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    bench::RegisterPedalBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

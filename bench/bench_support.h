@@ -37,6 +37,10 @@ struct SubnormalFlag {
     static bool Hit();
 };
 
+// Registration of the benchmarks that create pedals, called from main
+// (pedals must not be built during static initialisation).
+void RegisterPedalBenchmarks();
+
 // Allocations made through operator new since the program started.
 size_t AllocationCount();
 

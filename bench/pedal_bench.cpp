@@ -3,6 +3,9 @@
 //   Pedal/<name>/<block>  blocks of 64, 256 and 1024 frames; ns per sample
 //                         (stereo frame) on each input, the real-time factor
 //                         and the ratios of each input's cost to the signal's
+//   Preset/<name>/<n>     the phrase at 256 frames with factory preset n, for
+//                         settings that cost more than the default (the
+//                         exciter's oversampling)
 //   Recompute/<name>      one full recomputation (a sample-rate change)
 //
 // Costs are measured in windows of 0.256 s, each input on its own instance:
@@ -109,6 +112,24 @@ void RunPedal(benchmark::State& state, const kit::PedalInfo& pedal, int block)
     state.counters["allocs/block"] = double(allocated) / timedBlocks;
 }
 
+// One window of the phrase per iteration; the fastest window counts.
+void RunPreset(benchmark::State& state, const kit::PedalInfo& pedal, int preset)
+{
+    Runner runner = MakeRunner(pedal, 256);
+    runner.target.alg->LoadPreset(preset);
+    runner.Feed(bench::Inputs(bench::kSignal));
+    runner.StepProbed(bench::kWarmUpFrames);
+    double fastest = std::numeric_limits<double>::infinity();
+    for (auto _ : state) {
+        const double took = runner.TimeWindow();
+        fastest = std::min(fastest, took);
+        state.SetIterationTime(took);
+    }
+    state.counters["signal"] = fastest / double(kWindowFrames) * 1e9;
+    if (const CPresetRecord* record = runner.target.alg->GetPreset(preset))
+        state.SetLabel(record->name);
+}
+
 // A full recomputation as a sample-rate change asks for it, alternating
 // between two rates so that every call redesigns.
 void RunRecompute(benchmark::State& state, const kit::PedalInfo& pedal)
@@ -125,7 +146,11 @@ void RunRecompute(benchmark::State& state, const kit::PedalInfo& pedal)
     }
 }
 
-const bool kRegistered = [] {
+} // namespace
+
+// Called from main: the pedals' own tables are built by then.
+void bench::RegisterPedalBenchmarks()
+{
     for (const kit::PedalInfo& p : kit::RegisteredPedals()) {
         for (int block : bench::kBlockSizes) {
             benchmark::RegisterBenchmark(("Pedal/" + p.name + "/" + std::to_string(block)).c_str(),
@@ -133,12 +158,16 @@ const bool kRegistered = [] {
                 ->UseManualTime()
                 ->Iterations(1);
         }
+        const int presets = std::unique_ptr<CBRVDSPAlgInterface>(p.create(kRate, 256))->CountFactoryPresets();
+        for (int preset = 0; preset < presets; ++preset) {
+            benchmark::RegisterBenchmark(("Preset/" + p.name + "/" + std::to_string(preset)).c_str(),
+                                         [&p, preset](benchmark::State& s) { RunPreset(s, p, preset); })
+                ->UseManualTime()
+                ->MinTime(0.05);
+        }
         benchmark::RegisterBenchmark(("Recompute/" + p.name).c_str(),
                                      [&p](benchmark::State& s) { RunRecompute(s, p); })
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(0.1);
     }
-    return true;
-}();
-
-} // namespace
+}

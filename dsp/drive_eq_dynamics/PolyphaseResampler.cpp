@@ -70,8 +70,8 @@ CPolyphaseResampler::CPolyphaseResampler(int upFactor, int upLength, int downFac
       upLength(upLength),
       downLength(downLength),
       tapsPerPhase(upLength / upFactor),
-      upHistory(size_t(tapsPerPhase), 0.0f),
-      downHistory(size_t(downLength), 0.0f),
+      upHistory(2 * size_t(tapsPerPhase), 0.0f),
+      downHistory(2 * size_t(downLength), 0.0f),
       upTaps(size_t(upLength)),
       downTaps(size_t(downLength)),
       design(upLength, 1.0 / std::max(upFactor, downFactor))
@@ -81,24 +81,45 @@ CPolyphaseResampler::CPolyphaseResampler(int upFactor, int upLength, int downFac
     design.GetTaps(downTaps.data());
     for (float& t : upTaps)
         t *= float(upFactor);
+    upPhaseTaps.resize(size_t(upFactor) * size_t(tapsPerPhase));
+    for (int p = 0; p < upFactor; ++p)
+        for (int k = 0; k < tapsPerPhase; ++k)
+            upPhaseTaps[size_t(p * tapsPerPhase + k)] = upTaps[size_t(p + k * upFactor)];
+    downTapsWide.assign(downTaps.begin(), downTaps.end());
 }
+
+namespace {
+
+// Stores x as the newest entry of a doubled ring of `length` and returns the
+// window that starts at it.
+inline const float* Push(float* ring, int length, int& pos, float x)
+{
+    pos = (pos == 0 ? length : pos) - 1;
+    ring[pos] = ring[pos + length] = x;
+    return ring + pos;
+}
+
+// The products are exact in double; the sum runs in tap order.
+inline double Dot(const float* h, const double* taps, int count)
+{
+    double sum = 0;
+    for (int k = 0; k < count; ++k)
+        sum += double(h[k]) * taps[k];
+    return sum;
+}
+
+} // namespace
 
 int CPolyphaseResampler::Upsample(const float* in, int count, float* out)
 {
     if (count < 1)
         return 0;
     const int L = upFactor, T = tapsPerPhase;
-    float* h = upHistory.data();
-    const float* taps = upTaps.data();
+    const double* taps = upPhaseTaps.data();
     for (int n = 0; n < count; ++n) {
-        std::copy_backward(h, h + T - 1, h + T);
-        h[0] = in[n];
-        for (int p = 0; p < L; ++p) {
-            double sum = 0;
-            for (int k = 0; k < T; ++k)
-                sum += double(h[k]) * taps[p + k * L];
-            *out++ = float(sum);
-        }
+        const float* h = T > 0 ? Push(upHistory.data(), T, upPos, in[n]) : upHistory.data();
+        for (int p = 0; p < L; ++p)
+            *out++ = float(Dot(h, taps + p * T, T));
     }
     return count * L;
 }
@@ -108,17 +129,13 @@ int CPolyphaseResampler::Downsample(const float* in, int count, float* out)
     const int M = downFactor;
     if (count < M)
         return 0;
-    float* h = downHistory.data();
-    const float* taps = downTaps.data();
     const int groups = count / M;
     for (int g = 0; g < groups; ++g) {
-        std::copy_backward(h, h + downLength - M, h + downLength);
+        // The group's last sample ends up newest.
+        const float* h = downHistory.data();
         for (int i = 0; i < M; ++i)
-            h[M - 1 - i] = in[g * M + i];
-        double sum = 0;
-        for (int k = 0; k < downLength; ++k)
-            sum += double(h[k]) * taps[k];
-        out[g] = float(sum);
+            h = Push(downHistory.data(), downLength, downPos, in[g * M + i]);
+        out[g] = float(Dot(h, downTapsWide.data(), downLength));
     }
     return groups;
 }
@@ -127,4 +144,5 @@ void CPolyphaseResampler::ClearHistory()
 {
     std::fill(upHistory.begin(), upHistory.end(), 0.0f);
     std::fill(downHistory.begin(), downHistory.end(), 0.0f);
+    upPos = downPos = 0;
 }

@@ -31,9 +31,18 @@ public:
     int upFactor, downFactor;
     int upLength, downLength;
     int tapsPerPhase;
-    std::vector<float> upHistory;     // newest first
-    std::vector<float> downHistory;   // newest first
+    // Each history is a ring written twice, at pos and pos + length, so the
+    // window newest-first from pos is contiguous and nothing shifts per sample.
+    std::vector<float> upHistory;
+    std::vector<float> downHistory;
+    int upPos = 0, downPos = 0;
     std::vector<float> upTaps;        // designed low-pass times L
     std::vector<float> downTaps;
     CFIRLowPassDesign design;
+
+private:
+    // The taps as doubles (exact), the up taps phase by phase, so the loops
+    // run over contiguous rows without conversions.
+    std::vector<double> upPhaseTaps;
+    std::vector<double> downTapsWide;
 };
