@@ -24,7 +24,7 @@ constexpr double kMaxRatio = 1.5;
 struct Row {
     double nsPerSample[kInputs][kBlocks];
     double ratio[kInputs][kBlocks];   // to the signal timed alongside
-    double plugInOverhead[kBlocks];   // ns per block
+    double plugInOverhead[kBlocks];   // the adapter's ns per block
     double subnormalSeconds = NAN;
     double recomputeUs = NAN;
     std::map<std::string, double> presetNs;   // by preset name, at 256 frames
@@ -69,7 +69,7 @@ public:
             return;
         std::printf("\n| pedal | ns/sample 64 | ns/sample 256 | ns/sample 1024 | x real time (256) "
                     "| noise / signal | silence / signal | tail / signal | subnormal tail (s) "
-                    "| full recompute (us) | plug-in overhead (ns/block, 256) | heaviest preset (ns/sample, 256) |\n");
+                    "| full recompute (us) | adapter (ns/block) | heaviest preset (ns/sample, 256) |\n");
         std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
         std::vector<std::string> over;
         for (const auto& entry : rows) {
@@ -163,7 +163,7 @@ private:
         } else if (parts.size() == 3 && parts[0] == "PlugIn") {
             const int block = BlockIndex(parts[2]);
             if (block >= 0)
-                KeepFastest(rows[parts[1]].plugInOverhead[block], CounterValue(run, "overhead_ns/block"));
+                KeepFastest(rows[parts[1]].plugInOverhead[block], CounterValue(run, "adapter_ns/block"));
         }
     }
 
@@ -175,6 +175,7 @@ private:
 int main(int argc, char** argv)
 {
     bench::RegisterPedalBenchmarks();
+    bench::RegisterPlugInBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,9 +1,12 @@
 #pragma once
 // What the pedal benchmarks share: the stereo inputs, the processor's
 // subnormal flag, an allocation count, and a block runner timed in windows.
+#include "core/DSPAlgInterface.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -40,9 +43,17 @@ struct SubnormalFlag {
 // Registration of the benchmarks that create pedals, called from main
 // (pedals must not be built during static initialisation).
 void RegisterPedalBenchmarks();
+void RegisterPlugInBenchmarks();
 
 // Allocations made through operator new since the program started.
 size_t AllocationCount();
+
+// A pedal through the algorithm interface, as a BlockRunner target.
+struct Algorithm {
+    std::unique_ptr<CBRVDSPAlgInterface> alg;
+    float inPeaks[2] = {0, 0}, outPeaks[2] = {0, 0};
+    void Process(float** in, float** out, int frames) { alg->Process(in, out, inPeaks, outPeaks, frames); }
+};
 
 // Runs a target block by block over a looping stereo input. The target has
 // Process(float** in, float** out, int frames).

@@ -35,17 +35,11 @@ namespace {
 using bench::kRate;
 using bench::kWindowFrames;
 
-struct Algorithm {
-    std::unique_ptr<CBRVDSPAlgInterface> alg;
-    float inPeaks[2] = {0, 0}, outPeaks[2] = {0, 0};
-    void Process(float** in, float** out, int frames) { alg->Process(in, out, inPeaks, outPeaks, frames); }
-};
-
-using Runner = bench::BlockRunner<Algorithm>;
+using Runner = bench::BlockRunner<bench::Algorithm>;
 
 Runner MakeRunner(const kit::PedalInfo& pedal, int block)
 {
-    return Runner(Algorithm{kit::Create(pedal, kRate, block)}, block);
+    return Runner(bench::Algorithm{kit::Create(pedal, kRate, block)}, block);
 }
 
 constexpr size_t kSteadyFrames = 8 * kWindowFrames;      // 2 s
