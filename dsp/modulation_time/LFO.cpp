@@ -15,7 +15,7 @@ void CLFO::UpdateIncrement()
     // The folded shapes run the sine at half the rate so that they repeat at the rate.
     if (shape == kLogarithmic || shape == kExponential)
         increment = float(double(increment) * 0.5);
-    step = step < 0 ? -increment : increment;
+    step = std::signbit(step) ? -increment : increment;
     doubleIncrement = float(2.0 * double(increment));
 }
 
@@ -24,6 +24,13 @@ void CLFO::SetSampleRate(float newRate)
     if (!(newRate > 0) || newRate == sampleRate)
         return;
     ResetPhase();
+    SetSampleRateKeepingPhase(newRate);
+}
+
+void CLFO::SetSampleRateKeepingPhase(float newRate)
+{
+    if (!(newRate > 0) || newRate == sampleRate)
+        return;
     sampleRate = newRate;
     UpdateIncrement();
 }

@@ -16,6 +16,8 @@ public:
 
     // Ignored unless above 0 and new; otherwise restarts the cycle.
     void SetSampleRate(float rate);
+    // The same, but the cycle goes on from where it is (value, ramp, direction).
+    void SetSampleRateKeepingPhase(float rate);
     // Hz; ignored unless 0 <= rate < half the sample rate and new. Keeps the phase.
     void SetFrequency(float rate);
     // Cycles per minute, with the limits of SetFrequency.
@@ -34,7 +36,8 @@ public:
     float value;            // parabolic sine
     float ramp;             // triangle
     float increment;
-    float step;             // +/- increment: the ramp's direction
+    float step;             // +/- increment: the ramp's direction, in the sign bit
+                            // so that a held sweep (increment 0) keeps it
     float doubleIncrement;  // weight of the ramp in the integration
 
 private:

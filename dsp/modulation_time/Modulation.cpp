@@ -2,6 +2,7 @@
 #include "core/DSPAlgInterface.h"
 #include "dsp/modulation_time/LFO.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -60,12 +61,32 @@ void SetTempoRate(CLFO& lfo, double cyclesPerMinute)
         lfo.SetRateBPM(float(cyclesPerMinute));
 }
 
+namespace {
+// Hz that a note index selects; NaN for an unusable host tempo.
+double SyncedHz(int32_t noteIndex, double hostTempo, float hz)
+{
+    if (noteIndex == 0)
+        return hz;
+    const double cyclesPerMinute = NoteFactor(noteIndex) * hostTempo;
+    if (!(std::isfinite(cyclesPerMinute) && cyclesPerMinute > 0))
+        return NAN;
+    return double(float(cyclesPerMinute)) / 60.0;
+}
+} // namespace
+
 void SetSyncedRate(CLFO& lfo, int32_t noteIndex, double hostTempo, float hz)
 {
-    if (noteIndex != 0)
-        SetTempoRate(lfo, NoteFactor(noteIndex) * hostTempo);
-    else
-        lfo.SetFrequency(hz);
+    lfo.SetFrequency(float(SyncedHz(noteIndex, hostTempo, hz)));   // NaN is ignored
+}
+
+void SetSweepRate(CLFO& lfo, int32_t noteIndex, double hostTempo, float hz)
+{
+    const double rate = SyncedHz(noteIndex, hostTempo, hz);
+    if (!(rate >= 0 && std::isfinite(rate)))
+        return;
+    // increment = 4 x rate / sample rate (or half that for the folded shapes).
+    const double fastest = double(lfo.sampleRate) * (kMaxSweepIncrement / 4);
+    lfo.SetFrequency(float(std::min(rate, fastest)));
 }
 
 int32_t MulDiv(int32_t a, int32_t b, int32_t c)

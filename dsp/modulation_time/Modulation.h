@@ -37,6 +37,15 @@ void SetTempoRate(CLFO& lfo, double cyclesPerMinute);
 // the host tempo x the note factor, otherwise the knob (0 Hz holds the sweep).
 void SetSyncedRate(CLFO& lfo, int32_t noteIndex, double hostTempo, float hz);
 
+// Largest ramp change per sample of a sweep: the oscillator then stays
+// within -1..1 and a swept tap within its delay line.
+constexpr double kMaxSweepIncrement = 0.5;
+// Rate guard of the swept pedals (chorus, flanger, their bass variants and
+// the auto wah): SetSyncedRate, but a rate that is not finite or is negative
+// (a tapped or stored one) keeps the previous increment, and a faster rate is
+// capped at the one whose increment is kMaxSweepIncrement. 0 holds the sweep.
+void SetSweepRate(CLFO& lfo, int32_t noteIndex, double hostTempo, float hz);
+
 // a x b / c with a 64-bit intermediate, rounded to the nearest integer (halves
 // away from zero); -1 when c is 0 or the result does not fit 32 bits.
 int32_t MulDiv(int32_t a, int32_t b, int32_t c);

@@ -1,7 +1,6 @@
 #include "dsp/modulation_time/PhaserBassDSP.h"
+#include "dsp/modulation_time/Crossover.h"
 #include "dsp/modulation_time/Modulation.h"
-
-#include <cmath>
 
 namespace {
 
@@ -72,23 +71,16 @@ void CBRVPhaserBassDSP::UpdateParameters(bool full)
 
     if (full) {
         // Fresh filters at the new rate, on the crossover in force so far.
-        for (CBiquadFilter* f : {&inputFilter[0], &inputFilter[1], &outputFilter[0], &outputFilter[1]}) {
-            *f = CBiquadFilter();
-            f->SetSampleRate(float(std::trunc(sampleRate)));
-            f->SetType(4);
-            f->SetFrequency(crossover);
-        }
+        brv::RebuildCrossover(inputFilter, sampleRate, 4, crossover);
+        brv::RebuildCrossover(outputFilter, sampleRate, 4, crossover);
         lfo.SetSampleRate(float(sampleRate));
         Reset();
         fullUpdateNeeded = false;
     }
-    if (impact >= 0 && impact <= 3)
-        crossover = kCrossovers[impact];
+    crossover = brv::ImpactCrossover(impact, kCrossovers, crossover);
     // A new crossover keeps the filter states.
-    for (int c = 0; c < 2; ++c) {
-        inputFilter[c].SetFrequency(crossover);
-        outputFilter[c].SetFrequency(crossover);
-    }
+    brv::SetCrossover(inputFilter, crossover);
+    brv::SetCrossover(outputFilter, crossover);
     wetGain = float(double(mix) / 100.0);
     dryGain = 1.0f - wetGain;
     brv::SetSyncedRate(lfo, note, tempo, rate);
