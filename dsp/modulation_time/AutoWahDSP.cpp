@@ -100,7 +100,7 @@ void CBRVAutoWahDSP::UpdateParameters(bool full)
     sweepQuarter = float((f0 * k - f0 / k) * 0.25);
     sweepBase = float(f0 - sweepQuarter);
 
-    brv::SetSyncedRate(lfo, note, tempo, rate);
+    brv::SetSweepRate(lfo, note, tempo, rate);
     parametersChanged = false;
 }
 
