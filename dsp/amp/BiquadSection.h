@@ -47,6 +47,24 @@ inline float ProcessSection(const BiquadSection& s, SectionState& st, float x)
     return ProcessScaledSection(s, st, brv::ToFloat(double(s.gain) * x));
 }
 
+// The steps with the general biquad's subnormal guard: a zero-exponent
+// (scaled) input or output becomes +0 before the state update, so a section
+// left without input ends in exact zeros instead of circling among
+// subnormals.
+inline float ProcessScaledSectionFlushed(const BiquadSection& s, SectionState& st, float u)
+{
+    u = brv::FlushSubnormal(u);
+    const float y = brv::FlushSubnormal(brv::ToFloat(double(u) + st.z1));
+    st.z1 = brv::ToFloat(double(s.b1) * u - double(s.a1) * y + st.z2);
+    st.z2 = brv::ToFloat(double(s.b2) * u - double(s.a2) * y);
+    return y;
+}
+
+inline float ProcessSectionFlushed(const BiquadSection& s, SectionState& st, float x)
+{
+    return ProcessScaledSectionFlushed(s, st, brv::ToFloat(double(s.gain) * x));
+}
+
 // `count` sections in a row, section 0 first.
 inline float ProcessCascade(const BiquadSection* sections, SectionState* states, int count, float x)
 {

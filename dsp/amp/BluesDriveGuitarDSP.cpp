@@ -139,10 +139,12 @@ void CBluesDriveStage::Process(const float* in, float* out, int frames)
 {
     const double driveGain = driveFilter.gain, scale = driveScale, d = drive, level = outputGain;
     for (int n = 0; n < frames; ++n) {
-        const float y1 = ProcessSection(highPass, highPassState, in[n]);
+        // Each section takes the general biquad's flush: without it a tail
+        // after a loud input leaves the states among subnormals for good.
+        const float y1 = ProcessSectionFlushed(highPass, highPassState, in[n]);
         const float u = float(driveGain * y1 * scale * d);
-        const float y2 = ProcessScaledSection(driveFilter, driveState, u);
-        const float y3 = ProcessSection(colorFilter, colorState, Clip(y2));
+        const float y2 = ProcessScaledSectionFlushed(driveFilter, driveState, u);
+        const float y3 = ProcessSectionFlushed(colorFilter, colorState, Clip(y2));
         out[n] = float(double(y3) * level);
     }
 }

@@ -159,6 +159,21 @@ TEST(BluesDrive, GainAtZeroSilencesTheOutput)
     EXPECT_GT(kit::PeakAbs(out, 0, 64), 1e-3f);
 }
 
+// After a loud burst the three sections decay into exact zeros (or normal
+// values), never into subnormals that would make silence expensive.
+TEST(BluesDrive, TailAfterABurstLeavesNoSubnormalState)
+{
+    auto isSubnormal = [](float v) { return v != 0 && std::fabs(v) < std::numeric_limits<float>::min(); };
+    CBRVBluesDriveGuitarDSP p(44100, 256);
+    const size_t burst = 4410;
+    const auto in = kit::Burst(burst + 5 * 44100, burst);
+    kit::RunMono(p, in);
+    const CBluesDriveStage& s = *p.leftStage;
+    for (float v : {s.highPassState.z1, s.highPassState.z2, s.driveState.z1, s.driveState.z2,
+                    s.colorState.z1, s.colorState.z2})
+        EXPECT_FALSE(isSubnormal(v)) << v;
+}
+
 // Small signals stay on the clipper's linear part: the chain is 70 Hz
 // high-pass, 20 x drive, the gain stage, -1.11906, the colour filter, level.
 TEST(BluesDrive, SmallSignalResponseFollowsTheChain)
