@@ -86,7 +86,9 @@ void CBRVAutoWahDSP::UpdateParameters(bool full)
         releaseCoeff = float(22000.0 / sampleRate / kReleaseTime);
         smoothCoeff = attackCoeff;
         smoothKeep = float(1.0 - smoothCoeff);
-        lfo.SetSampleRate(float(sampleRate));
+        // A new sample rate keeps the sweep where it is; only the filter and
+        // the envelope start again.
+        lfo.SetSampleRateKeepingPhase(float(sampleRate));
         Reset();
         fullUpdateNeeded = false;
     }

@@ -67,7 +67,7 @@ void CBRVPhaserBassDSP::UpdateParameters(bool full)
     const float depth = float(GetParameter(ParamKey(kDepth))->GetValue());
     const float resonance = float(GetParameter(ParamKey(kResonance))->GetValue());
     const int impact = brv::TruncToIndex(float(GetParameter(ParamKey(kImpact))->GetValue()));
-    const int note = brv::NoteIndex(float(GetParameter(ParamKey(kSyncCoeff))->GetValue()));
+    const int note = brv::TruncToIndex(float(GetParameter(ParamKey(kSyncCoeff))->GetValue()));
 
     if (full) {
         // Fresh filters at the new rate, on the crossover in force so far.

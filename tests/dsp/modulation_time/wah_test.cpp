@@ -141,6 +141,26 @@ TEST(AutoWah, LowestSensitivityOpensTheGateOnSilence)
     EXPECT_GT(wah->gateLevel, 0.99f);
 }
 
+// A new sample rate starts the filter and the envelope again, but the sweep
+// goes on from where it was, with the step of the new rate.
+TEST(AutoWah, SampleRateChangeKeepsTheSweepPhase)
+{
+    auto wah = AutoWah(50, 50);
+    kit::RunMono(*wah, kit::Sine(1000, 44100, 5000, 0.5), 256);
+    const CLFO before = wah->lfo;
+    ASSERT_NE(before.value, 0.0f);
+    wah->SetSampleRate(48000);
+    kit::RunMono(*wah, {}, 64);
+    EXPECT_EQ(wah->lfo.ramp, before.ramp);
+    EXPECT_EQ(wah->lfo.value, before.value);
+    EXPECT_EQ(std::signbit(wah->lfo.step), std::signbit(before.step));
+    EXPECT_FLOAT_EQ(std::fabs(wah->lfo.step), float(4 * 0.692 / 48000));
+    EXPECT_EQ(wah->envelope, 0.0f);
+    EXPECT_EQ(wah->gateLevel, 0.0f);
+    EXPECT_EQ(wah->filter.s1[0], 0.0f);
+    EXPECT_EQ(wah->filter.s2[1], 0.0f);
+}
+
 // Wah pedal's centre: exp(ln range + (ln 2500 - ln range) (pedal/100 - 0.01)).
 TEST(PedalWah, CentreFrequencyFollowsPedalAndRange)
 {
