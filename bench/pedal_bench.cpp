@@ -17,7 +17,7 @@
 //
 // The tail lasts until half a second after the last block that met a
 // subnormal in a probe that follows one tail block by block for the
-// processor's flag (at least 2 s, at most 29.5 s). "subnormal_s" is how long
+// processor's flag (at least 2 s, at most 30.7 s). "subnormal_s" is how long
 // the probed tail met subnormals: it shows on any machine, even where
 // subnormal arithmetic happens to be cheap. "allocs/block" must stay 0.
 #include "bench/bench_support.h"
@@ -43,7 +43,7 @@ Runner MakeRunner(const kit::PedalInfo& pedal, int block)
 }
 
 constexpr size_t kSteadyFrames = 8 * kWindowFrames;      // 2 s
-constexpr size_t kMaxTailFrames = 120 * kWindowFrames;   // 29.5 s
+constexpr size_t kMaxTailFrames = 120 * kWindowFrames;   // 30.7 s
 constexpr int kEpisodes = 3;
 
 void RunPedal(benchmark::State& state, const kit::PedalInfo& pedal, int block)
