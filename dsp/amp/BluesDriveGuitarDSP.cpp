@@ -1,6 +1,6 @@
 #include "dsp/amp/BluesDriveGuitarDSP.h"
 #include "dsp/amp/PreampCurve.h"
-#include "dsp/drive_eq_dynamics/PedalTables.h"
+#include "core/PedalTables.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "dsp/amp/CleanPreampGuitarDSP.h"
-#include "dsp/drive_eq_dynamics/PedalTables.h"
+#include "core/PedalTables.h"
 
 namespace {
 

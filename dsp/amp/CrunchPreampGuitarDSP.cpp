@@ -1,7 +1,7 @@
 #include "dsp/amp/CrunchPreampGuitarDSP.h"
 #include "dsp/amp/AnalogPrototype.h"
 #include "dsp/amp/SilenceGuard.h"
-#include "dsp/drive_eq_dynamics/PedalTables.h"
+#include "core/PedalTables.h"
 
 namespace {
 

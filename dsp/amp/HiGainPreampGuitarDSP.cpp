@@ -1,6 +1,6 @@
 #include "dsp/amp/HiGainPreampGuitarDSP.h"
 #include "dsp/amp/SilenceGuard.h"
-#include "dsp/drive_eq_dynamics/PedalTables.h"
+#include "core/PedalTables.h"
 
 #include <algorithm>
 

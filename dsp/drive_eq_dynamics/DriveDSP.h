@@ -2,7 +2,7 @@
 #include "core/BiquadFilter.h"
 #include "core/ParRelations.h"
 #include "dsp/drive_eq_dynamics/DriveEQBand.h"
-#include "dsp/drive_eq_dynamics/PedalTables.h"
+#include "core/PedalTables.h"
 
 // A gain that rises linearly in dB with a 0..100 % control:
 // 10^((slope * percent + offset) / 200), i.e. slope and offset in tenths of a dB.

@@ -1,5 +1,5 @@
 #include "dsp/drive_eq_dynamics/ExpanderGateDSP.h"
-#include "dsp/drive_eq_dynamics/PedalTables.h"
+#include "core/PedalTables.h"
 #include "core/Numerics.h"
 
 #include <algorithm>

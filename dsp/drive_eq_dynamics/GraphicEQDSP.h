@@ -1,6 +1,6 @@
 #pragma once
 #include "core/ParRelations.h"
-#include "dsp/drive_eq_dynamics/PedalTables.h"
+#include "core/PedalTables.h"
 
 constexpr int kGraphicEQBands = 7;
 

@@ -1,6 +1,6 @@
 #include "dsp/drive_eq_dynamics/ParametricEQDSP.h"
 
-#include "dsp/drive_eq_dynamics/PedalTables.h"
+#include "core/PedalTables.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dsp/drive_eq_dynamics/PedalTables.h"
+#include "core/PedalTables.h"
 
 #include <string>
 #include <vector>
