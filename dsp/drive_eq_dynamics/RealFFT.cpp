@@ -13,14 +13,14 @@ CRealFFT::CRealFFT(int size) : n(size)
     int bits = 0;
     while ((2 << bits) < n)
         ++bits;                 // log2 of the n/2 complex points
-    lowBits = (bits + 1) / 2;
-    highBits = bits / 2;
-    reversed.resize(size_t(1) << lowBits);
-    for (int i = 0; i < int(reversed.size()); ++i) {
+    for (int i = 0; i < n / 2; ++i) {
         int r = 0;
-        for (int b = 0; b < lowBits; ++b)
-            r |= ((i >> b) & 1) << (lowBits - 1 - b);
-        reversed[size_t(i)] = r;
+        for (int b = 0; b < bits; ++b)
+            r |= ((i >> b) & 1) << (bits - 1 - b);
+        if (r > i) {
+            swaps.push_back(2 * i);
+            swaps.push_back(2 * r);
+        }
     }
     trig.resize(size_t(n));
     for (int m = 0; m < n / 2; ++m) {
@@ -46,15 +46,13 @@ inline void CRealFFT::Twiddle(int m, float& c, float& s) const
 
 void CRealFFT::BitReverse(float* data) const
 {
-    const int points = n / 2;
-    const int lowMask = (1 << lowBits) - 1;
-    const int shift = lowBits - highBits;
-    for (int i = 0; i < points; ++i) {
-        const int r = (reversed[size_t(i & lowMask)] << highBits) | (reversed[size_t(i >> lowBits)] >> shift);
-        if (r > i) {
-            std::swap(data[2 * i], data[2 * r]);
-            std::swap(data[2 * i + 1], data[2 * r + 1]);
-        }
+    const int* s = swaps.data();
+    const int* end = s + swaps.size();
+    for (; s != end; s += 2) {
+        float* a = data + s[0];
+        float* b = data + s[1];
+        std::swap(a[0], b[0]);
+        std::swap(a[1], b[1]);
     }
 }
 

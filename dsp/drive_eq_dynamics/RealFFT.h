@@ -35,8 +35,6 @@ private:
     void Twiddle(int m, float& c, float& s) const;
 
     int n;
-    int lowBits = 0;            // the bit reversal splits an index into low and high bits
-    int highBits = 0;
-    std::vector<int> reversed;  // reversal of every index of lowBits bits
+    std::vector<int> swaps;     // float offsets of the point pairs the bit reversal exchanges
     std::vector<float> trig;    // cos, sin of 2 pi m / n for m < n/2
 };
