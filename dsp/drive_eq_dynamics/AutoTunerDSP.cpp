@@ -163,7 +163,8 @@ void CSpectralPitch::Analyse(const float* from, float* magnitudeDb, float* phase
     for (int i = 0; i < size; ++i)
         work[size_t(i)] = from[i] * window[size_t(i)];
     fft.Transform(work.data(), 1);
-    for (int k = 0; k < half; ++k) {
+    // The peak search reads no bin from highestBin up.
+    for (int k = 0; k < highestBin; ++k) {
         const double a = work[size_t(2 * k)], b = work[size_t(2 * k + 1)];
         // The transform's sines carry the plus sign: negated, these are the
         // phases that advance with time.

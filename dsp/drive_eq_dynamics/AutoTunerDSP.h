@@ -74,7 +74,8 @@ public:
 private:
     static constexpr int kMaxPeaks = 100;
     // Windowed transform of size samples from `from`: phases (of the
-    // negative-exponent transform) and magnitudes in dB per bin.
+    // negative-exponent transform) and magnitudes in dB of the bins below
+    // highestBin.
     void Analyse(const float* from, float* magnitudeDb, float* phase);
 
     int size, half;
