@@ -53,6 +53,12 @@ CBRVOmniPlugIn::CBRVOmniPlugIn(audioMasterCallback audioMaster, bool privateInst
         numParams = alg->CountParameters() + 1;
         cEffect.numParams = numParams;
         setUniqueID(int32_t(alg->fourCharId));
+        // Hosts hold every value as the 32-bit float that getParameter gives
+        // and restore a project by sending those back: the pedal starts from
+        // them, so that a restored project sounds as it did when saved.
+        for (int32_t i = 1; i < numParams; ++i)
+            if (CParameter* p = alg->GetParameter(i))
+                p->SetNormalized(double(float(p->normalizedValue)));
     }
 
     new CBRVStompBoxGUIEditorVST(this, this);

@@ -362,6 +362,21 @@ TEST_P(Conformance, InPlaceBuffersGiveTheSameOutput)
     EXPECT_EQ(apart.right, inPlace.right);
 }
 
+// A host that saved a project restores it by sending every value it read
+// back, in index order, to a fresh instance: the sound must not change.
+TEST_P(Conformance, RestoringTheValuesItReportsChangesNothing)
+{
+    auto restored = Load();
+    ASSERT_NE(restored, nullptr);
+    for (int i = 0; i < numParams(); ++i)
+        restored->SetParameter(i, plugin->GetParameter(i));
+    const std::vector<float> phrase = vsthost::GuitarPhrase(44100, 1.0);
+    Stereo fresh = Render(*plugin, phrase, 256);
+    Stereo again = Render(*restored, phrase, 256);
+    EXPECT_EQ(fresh.left, again.left);
+    EXPECT_EQ(fresh.right, again.right);
+}
+
 TEST_P(Conformance, SwitchedOffThePedalPassesItsInputUnchanged)
 {
     plugin->SetParameter(0, 1.0f);

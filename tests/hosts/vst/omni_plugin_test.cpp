@@ -135,6 +135,19 @@ TEST_F(OmniPlugInTest, CreatedAlgorithmRecomputesFullyOnItsFirstBlock)
     EXPECT_FALSE(pedal().fullUpdateNeeded);
 }
 
+// A host restores a project by sending back the floats it read; the test
+// pedal's "Rate" default (1 in 0.1..10) has no exact float position.
+TEST_F(OmniPlugInTest, CreatedPedalHoldsTheValuesItReportsToTheHost)
+{
+    for (int i = 1; i < record()->numParams; ++i) {
+        const CParameter* p = pedal().GetParameter(i);
+        const double real = p->GetValue();
+        plugin->setParameter(i, plugin->getParameter(i));
+        EXPECT_EQ(p->GetValue(), real) << p->name;
+    }
+    EXPECT_NEAR(pedal().GetParameter(2)->GetValue(), 1.0, 1e-6);
+}
+
 TEST_F(OmniPlugInTest, IdentityAnswers)
 {
     EXPECT_EQ(Text(effGetEffectName), "TP - Test Pedal");
