@@ -90,21 +90,35 @@ inline void Advance(int32_t& index, int32_t size)
         index = 0;
 }
 
-// The eleven taps of one side under three sets of gains; every tap moves on
-// one position as it is read.
+// How far ahead of the next write position a read position that moves with
+// it lies, in 0 .. size - 1.
+inline int32_t Ahead(int32_t read, int32_t write, int32_t size)
+{
+    const int32_t d = read - write - 1;
+    return d < 0 ? d + size : d;
+}
+
+// The position a read `ahead` of the write position is at.
+inline int32_t ReadPosition(int32_t write, int32_t ahead, int32_t size)
+{
+    const int32_t p = write + ahead + 1;
+    return p >= size ? p - size : p;
+}
+
+// The eleven taps of one side under three sets of gains, each `ahead[k]`
+// entries after `at`.
 struct TapSums {
     float first, second, correction;
 };
-inline TapSums ReadTaps(const float* line, int32_t size, int32_t* taps, const float* firstGains,
+inline TapSums ReadTaps(const float* at, const int32_t* ahead, const float* firstGains,
                         const float* secondGains, const float* correctionGains)
 {
     TapSums sums{0, 0, 0};
     for (int k = 0; k < CBRVReverbDSP::kTaps; ++k) {
-        const float t = line[taps[k]];
+        const float t = at[ahead[k]];
         sums.first += firstGains[k] * t;
         sums.second += secondGains[k] * t;
         sums.correction += correctionGains[k] * t;
-        Advance(taps[k], size);
     }
     return sums;
 }
@@ -162,7 +176,7 @@ CBRVReverbDSP::~CBRVReverbDSP()
 
 void CBRVReverbDSP::Reset()
 {
-    brv::ZeroLine(lines[kPreDelayLine], lineSize);
+    brv::ZeroLine(lines[kPreDelayLine], 2 * int64_t(lineSize));
     for (int c = 0; c < kCombs; ++c) {
         leftCombs[c].Clear();
         rightCombs[c].Clear();
@@ -184,7 +198,8 @@ void CBRVReverbDSP::AllocateLines()
 {
     const double rate = sampleRate;
     double sizes[kLineCount];
-    sizes[kPreDelayLine] = std::trunc(rate * 22050.0 / 44100.0) + 1;
+    // Each sample is kept twice, at i and i + size, so that no tap read wraps.
+    sizes[kPreDelayLine] = 2 * (std::trunc(rate * 22050.0 / 44100.0) + 1);
     for (int c = 0; c < kCombs; ++c) {
         sizes[kFirstCombLine + c] = Scaled(kCombLengths[c], rate);
         sizes[kFirstCombLine + kCombs + c] = Scaled(kCombLengths[c] + kRightSpread, rate);
@@ -195,7 +210,7 @@ void CBRVReverbDSP::AllocateLines()
     }
     if (!brv::ReplaceLineSet(lines, sizes, kLineCount))
         return;
-    lineSize = int32_t(sizes[kPreDelayLine]);
+    lineSize = int32_t(sizes[kPreDelayLine] / 2);
     for (int c = 0; c < kCombs; ++c) {
         const int l = kFirstCombLine + c, r = l + kCombs;
         leftCombs[c].SetLine(lines[l], int32_t(sizes[l]));
@@ -321,23 +336,33 @@ void CBRVReverbDSP::Process(float** in, float** out, float* inPeaks, float* outP
 
     float* const pre = lines[kPreDelayLine];
     const int32_t size = lineSize;
+    // The taps and the tail's read move on with the write position, a fixed
+    // distance ahead of it.
+    int32_t leftAhead[kTaps], rightAhead[kTaps];
+    for (int k = 0; k < kTaps; ++k) {
+        leftAhead[k] = Ahead(leftTaps[k], writeIndex, size);
+        rightAhead[k] = Ahead(rightTaps[k], writeIndex, size);
+    }
+    const int32_t preDelayAhead = Ahead(preDelayIndex, writeIndex, size);
     for (int n = 0; n < frames; ++n) {
         const float xL = in[0][n];
         const float xR = in[1][n];
-        pre[writeIndex] = inputFilter.ProcessSample(float((double(xL) + xR) * 0.5));
+        const float x = inputFilter.ProcessSample(float((double(xL) + xR) * 0.5));
+        pre[writeIndex] = x;
+        pre[writeIndex + size] = x;
         Advance(writeIndex, size);
 
         // Each side's own reflections through an outer diffuser, the other
         // side's through an inner one with its direct part taken out.
-        const TapSums l = ReadTaps(pre, size, leftTaps, leftTapGains, leftCrossGains, leftCorrectionGains);
-        const TapSums r = ReadTaps(pre, size, rightTaps, rightCrossGains, rightTapGains, rightCorrectionGains);
+        const float* const at = pre + writeIndex;
+        const TapSums l = ReadTaps(at, leftAhead, leftTapGains, leftCrossGains, leftCorrectionGains);
+        const TapSums r = ReadTaps(at, rightAhead, rightCrossGains, rightTapGains, rightCorrectionGains);
         const float d1 = Diffuse(diffusers[0], l.first);
         const float d2 = Diffuse(diffusers[1], l.second) - l.correction;
         const float d3 = Diffuse(diffusers[2], r.first) - r.correction;
         const float d4 = Diffuse(diffusers[3], r.second);
 
-        const float z = pre[preDelayIndex];
-        Advance(preDelayIndex, size);
+        const float z = at[preDelayAhead];
         float tailL = 0, tailR = 0;
         for (int c = 0; c < kCombs; ++c) {
             tailL += Comb(leftCombs[c], z);
@@ -353,5 +378,10 @@ void CBRVReverbDSP::Process(float** in, float** out, float* inPeaks, float* outP
         out[1][n] = rightReflectionShelf.ProcessSample(reflectionGain * (d4 + d2)) +
                     rightTailShelf.ProcessSample(wet1 * tailR + wet2 * tailL) + dryGain * xR;
     }
+    for (int k = 0; k < kTaps; ++k) {
+        leftTaps[k] = ReadPosition(writeIndex, leftAhead[k], size);
+        rightTaps[k] = ReadPosition(writeIndex, rightAhead[k], size);
+    }
+    preDelayIndex = ReadPosition(writeIndex, preDelayAhead, size);
     EndProcess(out, inPeaks, outPeaks, frames);
 }
