@@ -10,17 +10,18 @@
 
 CRealFFT::CRealFFT(int size) : n(size)
 {
-    int bits = 0;
-    while ((2 << bits) < n)
-        ++bits;                 // log2 of the n/2 complex points
-    for (int i = 0; i < n / 2; ++i) {
-        int r = 0;
-        for (int b = 0; b < bits; ++b)
-            r |= ((i >> b) & 1) << (bits - 1 - b);
+    const int points = n / 2;
+    swaps.reserve(size_t(points));
+    // r counts in bit-reversed order alongside i.
+    for (int i = 0, r = 0; i < points; ++i) {
         if (r > i) {
             swaps.push_back(2 * i);
             swaps.push_back(2 * r);
         }
+        int bit = points >> 1;
+        for (; r & bit; bit >>= 1)
+            r ^= bit;
+        r |= bit;
     }
     trig.resize(size_t(n));
     for (int m = 0; m < n / 2; ++m) {
