@@ -41,16 +41,11 @@ CBRVChorusBassDSP::CBRVChorusBassDSP(double sampleRate, int maxBlockSize)
 void CBRVChorusBassDSP::UpdateParameters(bool full)
 {
     const int impact = brv::TruncToIndex(float(GetParameter(ParamKey(kImpact))->GetValue()));
-    if (full) {
-        core.Resize(sampleRate);
+    if (full)
         brv::RebuildCrossover(lowPass, sampleRate, 2, crossover);
-        Reset();
-        fullUpdateNeeded = false;
-    }
     crossover = brv::ImpactCrossover(impact, kCrossovers, crossover);
     brv::SetCrossover(lowPass, crossover);
-    core.Configure(*this, kSyncCoeff);
-    parametersChanged = false;
+    UpdateVoice(full, kSyncCoeff);
 }
 
 void CBRVChorusBassDSP::Process(float** in, float** out, float* inPeaks, float* outPeaks, int frames)

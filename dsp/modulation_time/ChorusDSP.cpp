@@ -84,19 +84,3 @@ CBRVChorusDSP::CBRVChorusDSP(double sampleRate, int maxBlockSize)
     LoadPresetByName("Default");
     UpdateParameters(true);
 }
-
-void CBRVChorusDSP::UpdateParameters(bool full)
-{
-    if (full) {
-        core.Resize(sampleRate);
-        Reset();
-        fullUpdateNeeded = false;
-    }
-    core.Configure(*this, kSyncCoeff);
-    parametersChanged = false;
-}
-
-void CBRVChorusDSP::Process(float** in, float** out, float* inPeaks, float* outPeaks, int frames)
-{
-    ProcessBlock(in, out, inPeaks, outPeaks, frames, NoSplit);
-}

@@ -61,8 +61,4 @@ struct CChorusCore {
 class CBRVChorusDSP : public TSweptDelayDSP<CChorusCore> {
 public:
     CBRVChorusDSP(double sampleRate, int maxBlockSize);
-
-    void Process(float** inputs, float** outputs, float* inputPeaks, float* outputPeaks,
-                 int frames) override;
-    void UpdateParameters(bool full) override;
 };

@@ -41,16 +41,11 @@ CBRVFlangerBassDSP::CBRVFlangerBassDSP(double sampleRate, int maxBlockSize)
 void CBRVFlangerBassDSP::UpdateParameters(bool full)
 {
     const int impact = brv::TruncToIndex(float(GetParameter(ParamKey(kImpact))->GetValue()));
-    if (full) {
-        core.Resize(sampleRate);
+    if (full)
         brv::RebuildCrossover(highPass, sampleRate, 5, crossover);
-        Reset();
-        fullUpdateNeeded = false;
-    }
     crossover = brv::ImpactCrossover(impact, kCrossovers, crossover);
     brv::SetCrossover(highPass, crossover);
-    core.Configure(*this, kSyncCoeff);
-    parametersChanged = false;
+    UpdateVoice(full, kSyncCoeff);
 }
 
 void CBRVFlangerBassDSP::Process(float** in, float** out, float* inPeaks, float* outPeaks, int frames)

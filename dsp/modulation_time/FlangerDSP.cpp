@@ -111,19 +111,3 @@ CBRVFlangerDSP::CBRVFlangerDSP(double sampleRate, int maxBlockSize)
     LoadPresetByName("Default");
     UpdateParameters(true);
 }
-
-void CBRVFlangerDSP::UpdateParameters(bool full)
-{
-    if (full) {
-        core.Resize(sampleRate);
-        Reset();
-        fullUpdateNeeded = false;
-    }
-    core.Configure(*this, kSyncCoeff);
-    parametersChanged = false;
-}
-
-void CBRVFlangerDSP::Process(float** in, float** out, float* inPeaks, float* outPeaks, int frames)
-{
-    ProcessBlock(in, out, inPeaks, outPeaks, frames, NoSplit);
-}

@@ -72,8 +72,4 @@ struct CFlangerCore {
 class CBRVFlangerDSP : public TSweptDelayDSP<CFlangerCore> {
 public:
     CBRVFlangerDSP(double sampleRate, int maxBlockSize);
-
-    void Process(float** inputs, float** outputs, float* inputPeaks, float* outputPeaks,
-                 int frames) override;
-    void UpdateParameters(bool full) override;
 };

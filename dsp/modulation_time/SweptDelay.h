@@ -73,18 +73,37 @@ private:
 };
 
 // Base of the chorus and flanger pedals, on a voice `Core` that owns the
-// `lines` and runs a block with `Run(in, out, frames, split)`.
+// `lines`, sizes them with `Resize(sampleRate)`, reads its parameters with
+// `Configure(alg, syncPosition)` and runs a block with `Run(in, out, frames,
+// split)`. As it stands it is the plain pedal: the voice's parameters, then
+// "Sync coeff"; the bass variants add their crossover.
 template <class Core>
 class TSweptDelayDSP : public CBRVParRelations {
 public:
     using CBRVParRelations::CBRVParRelations;
 
+    void Process(float** in, float** out, float* inPeaks, float* outPeaks, int frames) override
+    {
+        ProcessBlock(in, out, inPeaks, outPeaks, frames, NoSplit);
+    }
+    void UpdateParameters(bool full) override { UpdateVoice(full, Core::kCount); }
     // Clears both lines; positions, sweep phases and gains stay.
     void Reset() override { core.lines.Clear(); }
 
     Core core;
 
 protected:
+    // The voice's part of UpdateParameters, "Sync coeff" at `syncPosition`.
+    void UpdateVoice(bool full, int syncPosition)
+    {
+        if (full) {
+            core.Resize(sampleRate);
+            Reset();
+            fullUpdateNeeded = false;
+        }
+        core.Configure(*this, syncPosition);
+        parametersChanged = false;
+    }
     // One block: bypass and pending recomputations, the input passed through
     // while there are no lines, otherwise the voice with `split` (the bass
     // variants' crossover).
