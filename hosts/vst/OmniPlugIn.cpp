@@ -99,13 +99,6 @@ CBRVOmniPlugIn::~CBRVOmniPlugIn()
         setEditor(nullptr);
         delete e;
     }
-    for (auto& entry : algorithms) {
-        delete entry.second;
-        entry.second = nullptr;
-    }
-    algorithms.clear();
-    currentAlgorithm = nullptr;
-    programs.clear();
 }
 
 bool CBRVOmniPlugIn::ReadPrivateInstall()
