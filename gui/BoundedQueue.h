@@ -24,21 +24,10 @@ public:
 
     bool Push(const T& item)
     {
-        size_t pos = tail.load(std::memory_order_relaxed);
-        Cell* cell;
-        for (;;) {
-            cell = &cells[pos & (Capacity - 1)];
-            size_t seq = cell->sequence.load(std::memory_order_acquire);
-            intptr_t turn = intptr_t(seq) - intptr_t(pos);
-            if (turn == 0) {
-                if (tail.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed))
-                    break;
-            } else if (turn < 0) {
-                return false;
-            } else {
-                pos = tail.load(std::memory_order_relaxed);
-            }
-        }
+        size_t pos;
+        Cell* cell = Claim(tail, 0, pos);
+        if (!cell)
+            return false;
         cell->item = item;
         cell->sequence.store(pos + 1, std::memory_order_release);
         return true;
@@ -46,21 +35,10 @@ public:
 
     bool Pop(T& item)
     {
-        size_t pos = head.load(std::memory_order_relaxed);
-        Cell* cell;
-        for (;;) {
-            cell = &cells[pos & (Capacity - 1)];
-            size_t seq = cell->sequence.load(std::memory_order_acquire);
-            intptr_t turn = intptr_t(seq) - intptr_t(pos + 1);
-            if (turn == 0) {
-                if (head.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed))
-                    break;
-            } else if (turn < 0) {
-                return false;
-            } else {
-                pos = head.load(std::memory_order_relaxed);
-            }
-        }
+        size_t pos;
+        Cell* cell = Claim(head, 1, pos);
+        if (!cell)
+            return false;
         item = cell->item;
         cell->sequence.store(pos + Capacity, std::memory_order_release);
         return true;
@@ -73,6 +51,28 @@ private:
         std::atomic<size_t> sequence;
         T item;
     };
+
+    // Moves `cursor` past the next cell whose sequence reads its position plus
+    // `lag` (0: free for a push, 1: filled for a pop) and returns that cell
+    // with its position; null when the cursor's cell is not ready.
+    Cell* Claim(std::atomic<size_t>& cursor, size_t lag, size_t& pos)
+    {
+        pos = cursor.load(std::memory_order_relaxed);
+        for (;;) {
+            Cell* cell = &cells[pos & (Capacity - 1)];
+            size_t seq = cell->sequence.load(std::memory_order_acquire);
+            intptr_t turn = intptr_t(seq) - intptr_t(pos + lag);
+            if (turn == 0) {
+                if (cursor.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed))
+                    return cell;
+            } else if (turn < 0) {
+                return nullptr;
+            } else {
+                pos = cursor.load(std::memory_order_relaxed);
+            }
+        }
+    }
+
     Cell cells[Capacity];
     alignas(64) std::atomic<size_t> tail{0};
     alignas(64) std::atomic<size_t> head{0};
