@@ -51,9 +51,7 @@ FILE* OpenFileUTF8(std::string path, std::string mode)
 
 FILE* TiXmlFOpenUTF8(const char* path, const char* mode)
 {
-    if (!path || !mode)
-        return nullptr;
-    return brv::os::OpenFile(utf8util::UTF8ToUTF16(path), utf8util::UTF8ToUTF16(mode));
+    return path && mode ? OpenFileUTF8(path, mode) : nullptr;
 }
 
 bool ReadRegistryStringLocalMachine(UTF16String keyPath, UTF16String valueName, UTF16String* out,
