@@ -30,8 +30,6 @@ CBRVDSPAlgInterface::~CBRVDSPAlgInterface()
         delete p.second;
     for (auto& p : presets)
         delete p.second;
-    parameters.clear();
-    presets.clear();
 }
 
 CParameter* CBRVDSPAlgInterface::GetParameter(int key) const

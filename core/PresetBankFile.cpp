@@ -351,8 +351,6 @@ CPresetBankFile::CPresetBankFile() : document(nullptr) {}
 CPresetBankFile::~CPresetBankFile()
 {
     delete document;
-    document = nullptr;
-    path.clear();
 }
 
 int CPresetBankFile::Open(const std::string& p)
