@@ -33,6 +33,7 @@ void CBiquadFilter::Redesign()
     const double K = std::tan(kPi * f / fs);
     const double K2 = K * K;
     const double D = 1.0 + kSqrt2 * K + K2;
+    const double D2 = 1.0 - kSqrt2 * K + K2;
     const double V = Linear(gainDb);
     const double V0 = Linear(std::fabs(gainDb));
     const double rootV0 = std::sqrt(2.0 * V0) * K;
@@ -54,7 +55,7 @@ void CBiquadFilter::Redesign()
         break;
     }
     case 3:
-        SetCoefficients(K2 / D, 2.0, 1.0, 2.0 * (K2 - 1.0) / D, (1.0 - kSqrt2 * K + K2) / D);
+        SetCoefficients(K2 / D, 2.0, 1.0, 2.0 * (K2 - 1.0) / D, D2 / D);
         break;
     case 4: {
         const double c = (K - 1.0) / (K + 1.0);
@@ -62,7 +63,7 @@ void CBiquadFilter::Redesign()
         break;
     }
     case 5:
-        SetCoefficients(1.0 / D, -2.0, 1.0, 2.0 * (K2 - 1.0) / D, (1.0 - kSqrt2 * K + K2) / D);
+        SetCoefficients(1.0 / D, -2.0, 1.0, 2.0 * (K2 - 1.0) / D, D2 / D);
         break;
     case 6: {
         const double c = gainDb > 0.0f ? (K - 1.0) / (K + 1.0) : (K - V) / (K + V);
@@ -73,7 +74,6 @@ void CBiquadFilter::Redesign()
     case 7: {
         const double P = 1.0 + rootV0 + V0 * K2;
         const double P2 = 1.0 - rootV0 + V0 * K2;
-        const double D2 = 1.0 - kSqrt2 * K + K2;
         if (gainDb > 0.0f)
             SetCoefficients(P / D, 2.0 * (V0 * K2 - 1.0) / P, P2 / P, 2.0 * (K2 - 1.0) / D, D2 / D);
         else
@@ -89,7 +89,6 @@ void CBiquadFilter::Redesign()
     case 9: {
         const double N = V0 + rootV0 + K2;
         const double N2 = V0 - rootV0 + K2;
-        const double D2 = 1.0 - kSqrt2 * K + K2;
         if (gainDb > 0.0f)
             SetCoefficients(N / D, 2.0 * (K2 - V0) / N, N2 / N, 2.0 * (K2 - 1.0) / D, D2 / D);
         else
