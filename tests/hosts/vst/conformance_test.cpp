@@ -70,24 +70,16 @@ std::set<std::string> ExportedSymbols(const std::string& path)
     return names;
 }
 
-struct Stereo {
-    std::vector<float> left, right;
-};
+using kit::Stereo;
 
 bool AllFinite(const Stereo& s)
 {
-    auto finite = [](float v) { return std::isfinite(v); };
-    return std::all_of(s.left.begin(), s.left.end(), finite) &&
-           std::all_of(s.right.begin(), s.right.end(), finite);
+    return kit::AllFinite(s.left) && kit::AllFinite(s.right);
 }
 
 float Peak(const Stereo& s, size_t from = 0)
 {
-    float peak = 0;
-    for (const std::vector<float>* ch : {&s.left, &s.right})
-        for (size_t i = from; i < ch->size(); ++i)
-            peak = std::max(peak, std::fabs((*ch)[i]));
-    return peak;
+    return std::max(kit::PeakAbs(s.left, from), kit::PeakAbs(s.right, from));
 }
 
 // Runs a mono signal (on both channels) through the plug-in in blocks of
