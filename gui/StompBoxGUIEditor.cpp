@@ -117,7 +117,8 @@ void CBRVStompBoxGUIEditor::selectMatchingPreset(bool showName)
             continue;
         std::vector<float> values;
         const int m = int(preset->values.size());
-        for (int k = kFootswitchKey + 1; k - (kFootswitchKey + 1) < m; ++k) {
+        for (int i = 0; i < m; ++i) {
+            const int k = ParamKey(i);
             float host = hostInterface->GetParameter(k);
             if (const CParameter* p = alg->GetParameter(k))
                 values.push_back(float(NormalizedToReal(host, p->type, p->minimum, p->maximum)));
