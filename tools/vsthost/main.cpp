@@ -63,18 +63,14 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](double* out) {
-            if (i + 1 >= argc || !ParseNumber(argv[i + 1], out)) {
-                *error = "missing or bad number after " + a;
-                return false;
-            }
+            if (i + 1 >= argc || !ParseNumber(argv[i + 1], out))
+                return Fail(error, "missing or bad number after " + a);
             ++i;
             return true;
         };
         auto text = [&](std::string* out) {
-            if (i + 1 >= argc) {
-                *error = "missing file name after " + a;
-                return false;
-            }
+            if (i + 1 >= argc)
+                return Fail(error, "missing file name after " + a);
             *out = argv[++i];
             return true;
         };
@@ -88,18 +84,14 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error)
                 return Fail(error, "bad program number");
             o->program = int(v);
         } else if (a == "--param") {
-            if (i + 1 >= argc) {
-                *error = "missing I=V after --param";
-                return false;
-            }
+            if (i + 1 >= argc)
+                return Fail(error, "missing I=V after --param");
             std::string p = argv[++i];
             size_t eq = p.find('=');
             double index = 0, norm = 0;
             if (eq == std::string::npos || !ParseNumber(p.substr(0, eq).c_str(), &index) ||
-                !ParseNumber(p.substr(eq + 1).c_str(), &norm)) {
-                *error = "bad parameter setting " + p + " (want INDEX=VALUE)";
-                return false;
-            }
+                !ParseNumber(p.substr(eq + 1).c_str(), &norm))
+                return Fail(error, "bad parameter setting " + p + " (want INDEX=VALUE)");
             o->params.emplace_back(int(index), float(norm));
         } else if (a == "--tempo") {
             if (!value(&o->tempo))
@@ -129,13 +121,11 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error)
         } else if (a == "--help" || a == "-h") {
             return false;
         } else if (!a.empty() && a[0] == '-') {
-            *error = "unknown option " + a;
-            return false;
+            return Fail(error, "unknown option " + a);
         } else if (o->plugin.empty()) {
             o->plugin = a;
         } else {
-            *error = "more than one plug-in given";
-            return false;
+            return Fail(error, "more than one plug-in given");
         }
     }
     if (o->plugin.empty() && error->empty())
@@ -172,10 +162,8 @@ bool ReadInput(const std::string& path, Audio* audio, std::string* error)
 {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) {
-        *error = "cannot read " + path + ": " + sf_strerror(nullptr);
-        return false;
-    }
+    if (!file)
+        return Fail(error, "cannot read " + path + ": " + sf_strerror(nullptr));
     std::vector<float> interleaved(size_t(info.frames) * size_t(info.channels));
     sf_count_t got = sf_readf_float(file, interleaved.data(), info.frames);
     sf_close(file);
@@ -198,10 +186,8 @@ bool WriteOutput(const std::string& path, const Audio& audio, std::string* error
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file) {
-        *error = "cannot write " + path + ": " + sf_strerror(nullptr);
-        return false;
-    }
+    if (!file)
+        return Fail(error, "cannot write " + path + ": " + sf_strerror(nullptr));
     std::vector<float> interleaved(audio.left.size() * 2);
     for (size_t n = 0; n < audio.left.size(); ++n) {
         interleaved[2 * n] = audio.left[n];
@@ -209,10 +195,8 @@ bool WriteOutput(const std::string& path, const Audio& audio, std::string* error
     }
     sf_count_t put = sf_writef_float(file, interleaved.data(), sf_count_t(audio.left.size()));
     sf_close(file);
-    if (put != sf_count_t(audio.left.size())) {
-        *error = "short write to " + path;
-        return false;
-    }
+    if (put != sf_count_t(audio.left.size()))
+        return Fail(error, "short write to " + path);
     return true;
 }
 
