@@ -18,4 +18,24 @@ private:
     std::atomic<bool> value;
 };
 
+// A value that one thread stores while another loads it, where only the
+// value itself matters: what it announces is published through a flag. Reads
+// and writes are relaxed and lock-free; copies copy the current value.
+template <typename T>
+class RelaxedAtomic {
+    static_assert(std::atomic<T>::is_always_lock_free, "must be lock-free");
+
+public:
+    RelaxedAtomic(T v = T()) : value(v) {}
+    RelaxedAtomic(const RelaxedAtomic& other) : value(other.load()) {}
+    RelaxedAtomic& operator=(const RelaxedAtomic& other) { store(other.load()); return *this; }
+    RelaxedAtomic& operator=(T v) { store(v); return *this; }
+    operator T() const { return load(); }
+    T load() const { return value.load(std::memory_order_relaxed); }
+    void store(T v) { value.store(v, std::memory_order_relaxed); }
+
+private:
+    std::atomic<T> value;
+};
+
 } // namespace brv

@@ -45,8 +45,9 @@ public:
     // depends on the sample rate and block size. Clears the flags it serves.
     virtual void UpdateParameters(bool full) = 0;
     virtual void Reset() = 0;
-    // Empty text, or a tempo-sync notice for the editor's display.
-    virtual std::string SetParameter(int key, float normalized) = 0;
+    // Empty text, or a tempo-sync notice for the editor's display. May run
+    // on the audio thread (automation): the text is built in place.
+    virtual brv::ShortText SetParameter(int key, float normalized) = 0;
 
     CParameter* GetParameter(int key) const;
     CParameter* GetParameterByName(const std::string& name, int* key) const;

@@ -2,7 +2,7 @@
 #include "core/TickClock.h"
 
 CBRVParRelations::CBRVParRelations(double sampleRate, int maxBlockSize)
-    : CBRVDSPAlgInterface(sampleRate, maxBlockSize), savedBypass(bypass)
+    : CBRVDSPAlgInterface(sampleRate, maxBlockSize), savedBypass(bool(bypass))
 {
 }
 
@@ -14,11 +14,11 @@ void CBRVParRelations::ApplyTapParameter(const CParameter* tap)
         SetTapState(0.5f);
     } else {
         SetTapState(0.0f);
-        bypass = savedBypass;
+        bypass = bool(savedBypass);
     }
 }
 
-std::string CBRVParRelations::SetParameter(int key, float x)
+brv::ShortText CBRVParRelations::SetParameter(int key, float x)
 {
     int tapKey = -1;
     CParameter* tap = GetParameterByName("Tap", &tapKey);
@@ -48,7 +48,7 @@ std::string CBRVParRelations::SetParameter(int key, float x)
     if (key == tempoKey || key == rateKey) {
         CParameter* sync = GetParameterByName("Sync coeff", nullptr);
         if (sync && sync->GetValue() >= 1)
-            return p->GetValueText(true, true, -1) + kSyncNotice;
+            return p->ValueText(true, true, -1).Append(kSyncNotice);
     }
     return {};
 }
@@ -80,7 +80,7 @@ CBRVBPMParRelations::CBRVBPMParRelations(double sampleRate, int maxBlockSize)
 {
 }
 
-std::string CBRVBPMParRelations::SetParameter(int key, float x)
+brv::ShortText CBRVBPMParRelations::SetParameter(int key, float x)
 {
     const int F = kFootswitchKey;
     CParameter* decay = GetParameter(F + 3);
@@ -121,7 +121,7 @@ std::string CBRVBPMParRelations::SetParameter(int key, float x)
     if (key == F + 2) {
         CParameter* sync = GetParameter(F + 6);
         if (sync && sync->GetValue() >= 1)
-            return p->GetValueText(true, true, -1) + kSyncNotice;
+            return p->ValueText(true, true, -1).Append(kSyncNotice);
     }
     return {};
 }

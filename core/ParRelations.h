@@ -3,17 +3,19 @@
 
 // Base of every pedal algorithm: SetParameter with the footswitch, tap tempo
 // ("Tap" turns the footswitch into a tap button) and the tempo-sync notice
-// when "Tempo" or "Rate" changes while "Sync coeff" is not "Off".
+// when "Tempo" or "Rate" changes while "Sync coeff" is not "Off". SetParameter
+// may run on the audio thread: it neither allocates nor locks.
 class CBRVParRelations : public CBRVDSPAlgInterface {
 public:
     CBRVParRelations(double sampleRate, int maxBlockSize);
     ~CBRVParRelations() override;
 
-    std::string SetParameter(int key, float normalized) override;
+    brv::ShortText SetParameter(int key, float normalized) override;
     // One press of the footswitch while "Tap" is armed.
     void TapTempo();
 
-    bool savedBypass;
+    // Written by whichever thread sets the footswitch.
+    brv::AtomicFlag savedBypass;
 
 protected:
     static constexpr const char* kSyncNotice = " (Sync !)";
@@ -27,7 +29,7 @@ class CBRVBPMParRelations : public CBRVParRelations {
 public:
     CBRVBPMParRelations(double sampleRate, int maxBlockSize);
 
-    std::string SetParameter(int key, float normalized) override;
+    brv::ShortText SetParameter(int key, float normalized) override;
 
     // Looper mode: 0 normal, 1 bypassing, 2 sampling, 3 playing. Setting it
     // sets the footswitch state to (mode == 1) and returns that.

@@ -1,8 +1,40 @@
 #include "core/Parameter.h"
 #include "core/DSPAlgInterface.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <system_error>
+
+namespace brv {
+
+ShortText& ShortText::Append(const char* more)
+{
+    return more ? Append(more, std::strlen(more)) : *this;
+}
+
+ShortText& ShortText::Append(const char* more, size_t n)
+{
+    if (n > kCapacity - length)
+        n = kCapacity - length;
+    std::memcpy(text + length, more, n);
+    length += n;
+    text[length] = 0;
+    return *this;
+}
+
+bool operator==(const ShortText& a, const char* b)
+{
+    return b && std::strcmp(a.text, b) == 0;
+}
+
+std::ostream& operator<<(std::ostream& os, const ShortText& text)
+{
+    return os << text.c_str();
+}
+
+} // namespace brv
 
 namespace {
 
@@ -18,22 +50,29 @@ double Clamp(double v, double lo, double hi)
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-// Number texts hold at most 15 characters.
-std::string FormatNumber(const char* format, double v)
+// Number texts hold at most 15 characters. std::to_chars gives the digits
+// printf gives for the same precision, but always with a dot: hosts may run
+// under a locale whose decimal separator is a comma.
+constexpr size_t kNumberChars = 15;
+
+void AppendFixed(brv::ShortText& out, double v, int precision)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, format, v);
-    return text;
+    // Room for the widest double in fixed notation.
+    char digits[400];
+    auto result = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, precision);
+    size_t n = result.ec == std::errc() ? size_t(result.ptr - digits) : 0;
+    out.Append(digits, n < kNumberChars ? n : kNumberChars);
 }
 
-std::string FormatInteger(double rounded)
+void AppendInteger(brv::ShortText& out, double rounded)
 {
     if (std::isfinite(rounded) && std::fabs(rounded) < 2147483647.0) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", int(rounded));
-        return text;
+        char digits[16];
+        auto result = std::to_chars(digits, digits + sizeof digits, int(rounded));
+        out.Append(digits, size_t(result.ptr - digits));
+        return;
     }
-    return FormatNumber("%.0f", rounded);
+    AppendFixed(out, rounded, 0);
 }
 
 } // namespace
@@ -103,10 +142,9 @@ void CParameter::RaiseChanged()
 
 void CParameter::SetNormalized(double x)
 {
-    normalizedValue = x;
-    value = NormalizedToReal(x, type, minimum, maximum);
-    if (type == kParamMinusInf && value == minimum)
-        normalizedValue = 0;
+    const double real = NormalizedToReal(x, type, minimum, maximum);
+    normalizedValue = type == kParamMinusInf && real == minimum ? 0.0 : x;
+    value = real;
     RaiseChanged();
 }
 
@@ -119,18 +157,27 @@ void CParameter::SetValue(double real)
 
 double CParameter::GetValue() const
 {
-    return type == kParamList ? std::trunc(value + 0.5) : value;
+    const double v = value;
+    return type == kParamList ? std::trunc(v + 0.5) : v;
 }
 
 std::string CParameter::GetValueText(bool withName, bool withUnit, double v) const
 {
+    return ValueText(withName, withUnit, v).str();
+}
+
+brv::ShortText CParameter::ValueText(bool withName, bool withUnit, double v) const
+{
     if (!(v >= 0))
         v = value;
 
-    std::string number = type == kParamInteger ? FormatInteger(RoundHalfAway(v) + 0.0)
-                                               : FormatNumber("%.1f", v);
-    std::string label;
-    const std::string first = labels.empty() ? std::string() : labels[0];
+    brv::ShortText number;
+    if (type == kParamInteger)
+        AppendInteger(number, RoundHalfAway(v) + 0.0);
+    else
+        AppendFixed(number, v, 1);
+    const char* label = "";
+    const char* first = labels.empty() ? "" : labels[0].c_str();
     switch (type) {
     case kParamLinear:
     case kParamInteger:
@@ -143,16 +190,16 @@ std::string CParameter::GetValueText(bool withName, bool withUnit, double v) con
         if (v < mid)
             label = first;
         else if (v > mid && labels.size() > 1)
-            label = labels[1];
+            label = labels[1].c_str();
         break;
     }
     case kParamList: {
-        number.clear();
+        number = brv::ShortText();
         double i = std::trunc(v + 0.5);
         if (i < 0)
             i = 0;
         if (i >= 0 && i < double(labels.size()))
-            label = labels[size_t(i)];
+            label = labels[size_t(i)].c_str();
         break;
     }
     case kParamMinusInf:
@@ -172,9 +219,10 @@ std::string CParameter::GetValueText(bool withName, bool withUnit, double v) con
         break;
     }
 
+    brv::ShortText text;
     if (withName && withUnit)
-        return name + ": " + number + " " + label;
+        return text.Append(name).Append(": ").Append(number.c_str()).Append(" ").Append(label);
     if (withUnit)
-        return number + " " + label;
-    return type == kParamList ? label : number;
+        return text.Append(number.c_str()).Append(" ").Append(label);
+    return type == kParamList ? text.Append(label) : number;
 }

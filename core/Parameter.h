@@ -1,8 +1,47 @@
 #pragma once
+#include "core/AtomicFlag.h"
+
+#include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
 class CBRVDSPAlgInterface;
+
+namespace brv {
+
+// A text of at most kCapacity characters held in place, for texts built where
+// nothing may allocate (the audio thread). What does not fit is cut.
+class ShortText {
+public:
+    static constexpr size_t kCapacity = 95;
+
+    ShortText() = default;
+    ShortText(const char* text) { Append(text); }
+    ShortText& Append(const char* text);
+    ShortText& Append(const char* text, size_t n);
+    ShortText& Append(const std::string& text) { return Append(text.data(), text.size()); }
+
+    const char* c_str() const { return text; }
+    size_t size() const { return length; }
+    bool empty() const { return length == 0; }
+    std::string str() const { return std::string(text, length); }
+    // For callers off the audio thread, which may allocate.
+    operator std::string() const { return str(); }
+
+    friend bool operator==(const ShortText& a, const char* b);
+    friend bool operator==(const ShortText& a, const std::string& b) { return a == b.c_str(); }
+    friend bool operator!=(const ShortText& a, const char* b) { return !(a == b); }
+    friend bool operator!=(const ShortText& a, const std::string& b) { return !(a == b); }
+
+private:
+    char text[kCapacity + 1] = {};
+    size_t length = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, const ShortText& text);
+
+} // namespace brv
 
 // Parameter type codes: the curve between normalised and real values and the
 // display format.
@@ -23,8 +62,9 @@ double RealToNormalized(double real, int type, double minimum, double maximum);
 
 // One parameter of an algorithm, held as a normalised value (0..1, what hosts
 // and controls exchange) and as a real value (what the algorithm computes with).
-// Setters may run on the user-interface thread: each stores both values before
-// it raises the owner's parametersChanged flag.
+// Setters may run on either thread while the other reads: both values are
+// relaxed atomics, and each setter stores them before it raises the owner's
+// parametersChanged flag, which publishes them.
 class CParameter {
 public:
     // The trailing flag, integer and flag are passed as false, 0, true by every
@@ -44,13 +84,16 @@ public:
     std::string GetName() const { return name; }
     std::vector<std::string> GetLabels() const { return labels; }
     // Display text of `value`, or of the current value when `value` is negative.
+    // Numbers keep their dot under any locale.
     std::string GetValueText(bool withName, bool withUnit, double value = -1) const;
+    // The same text built without allocating, for the audio thread.
+    brv::ShortText ValueText(bool withName, bool withUnit, double value = -1) const;
 
     CBRVDSPAlgInterface* owner;
-    double normalizedValue;
+    brv::RelaxedAtomic<double> normalizedValue;
     double defaultValue;
     double defaultNormalized;
-    double value;
+    brv::RelaxedAtomic<double> value;
     double minimum;
     double maximum;
     double step;

@@ -42,10 +42,10 @@ void CBRVStompBoxGUIEditor::queueParameterChange(int index, float value)
     changesPending = true;
 }
 
-void CBRVStompBoxGUIEditor::setDisplayText(const std::string& text)
+void CBRVStompBoxGUIEditor::setDisplayText(const char* text)
 {
     DisplayNotice notice;
-    CopyVstText(notice.text, text.c_str(), kNoticeChars);
+    CopyVstText(notice.text, text, kNoticeChars);
     // A full notice queue drops the text: the display shows later ones.
     notices.Push(notice);
 }

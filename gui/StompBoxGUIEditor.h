@@ -36,8 +36,10 @@ public:
     // Any thread: one change that reached the plug-in from the host. When the
     // queue is full the change is dropped and the next idle re-reads all.
     void queueParameterChange(int index, float value);
-    // Any thread: a line for the display, shown by the next idle.
-    void setDisplayText(const std::string& text);
+    // Any thread: a line for the display, shown by the next idle. Neither
+    // allocates.
+    void setDisplayText(const char* text);
+    void setDisplayText(const std::string& text) { setDisplayText(text.c_str()); }
     // Shows "Preset: " and the current preset's name, and chooses it.
     void showCurrentPreset();
     // Chooses the first factory preset whose values equal the real values of

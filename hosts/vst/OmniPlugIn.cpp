@@ -127,15 +127,18 @@ void CBRVOmniPlugIn::setParameterInternal(int32_t index, float value)
     if (index < 0 || index >= numParams)
         return;
     auto program = programs.find(curProgram);
-    if (program != programs.end())
-        program->second.values[index] = value;
-    std::string text;
+    if (program != programs.end()) {
+        auto slot = program->second.values.find(index);
+        if (slot != program->second.values.end())
+            slot->second = value;
+    }
+    brv::ShortText text;
     if (currentAlgorithm)
         text = currentAlgorithm->SetParameter(index, value);
     if (CBRVStompBoxGUIEditor* gui = getGUIEditor()) {
         gui->queueParameterChange(index, value);
         if (!text.empty())
-            gui->setDisplayText(text);
+            gui->setDisplayText(text.c_str());
     }
 }
 
@@ -172,14 +175,12 @@ void CBRVOmniPlugIn::getParameterDisplay(int32_t index, char* text)
         return;
     }
     if (index == kFootswitchKey) {
-        // Passed whole: cut to the field's 8 characters both states would
-        // read alike, and hosts hand out larger buffers.
-        const char* state = currentAlgorithm->bypass ? "Bypass On" : "Bypass Off";
-        CopyVstText(text, state, int(std::strlen(state)));
+        // Within the field's 8 characters, and still telling the two apart.
+        CopyVstText(text, currentAlgorithm->bypass ? "Byp. On" : "Byp. Off", kVstMaxParamStrLen);
         return;
     }
     const CParameter* p = currentAlgorithm->GetParameter(index);
-    CopyVstText(text, p ? p->GetValueText(false, false).c_str() : "", kVstMaxParamStrLen);
+    CopyVstText(text, p ? p->ValueText(false, false).c_str() : "", kVstMaxParamStrLen);
 }
 
 bool CBRVOmniPlugIn::getParameterProperties(int32_t index, VstParameterProperties* properties)
@@ -188,7 +189,7 @@ bool CBRVOmniPlugIn::getParameterProperties(int32_t index, VstParameterPropertie
         return false;
     // Hosts show the label as the parameter's name.
     if (index == kFootswitchKey) {
-        CopyVstText(properties->label, "Bypass", kVstMaxLabelLen);
+        CopyVstText(properties->label, "Bypass", kVstMaxLabelLen - 1);
         properties->minInteger = 0;
         properties->maxInteger = 1;
         properties->stepInteger = 1;
@@ -216,7 +217,8 @@ bool CBRVOmniPlugIn::getParameterProperties(int32_t index, VstParameterPropertie
                             kVstParameterUsesFloatStep | kVstParameterUsesIntStep;
     else
         properties->flags = kVstParameterUsesFloatStep;
-    CopyVstText(properties->label, p->name.c_str(), kVstMaxLabelLen);
+    // The field holds its terminator.
+    CopyVstText(properties->label, p->name.c_str(), kVstMaxLabelLen - 1);
     return true;
 }
 
@@ -227,7 +229,7 @@ void CBRVOmniPlugIn::setProgram(int32_t program)
     if (program >= 0 && program < numPrograms) {
         curProgram = program;
         // Each set writes the same value back into this program.
-        const std::map<int, float>& values = programs[program].values;
+        const auto& values = programs[program].values;
         for (int32_t i = 0; i < numParams; ++i) {
             auto v = values.find(i);
             if (v != values.end())

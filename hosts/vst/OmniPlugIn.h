@@ -1,4 +1,5 @@
 #pragma once
+#include "core/AtomicFlag.h"
 #include "core/PlugInInterface.h"
 #include "platform/vst/AudioEffect.h"
 
@@ -20,11 +21,16 @@ struct BRVPedalFactory {
 // Threads: processReplacing and setParameter may run on the host's audio
 // thread; setParameter also on its user-interface thread, with everything
 // else. suspend, setSampleRate and setBlockSize come while audio is stopped.
+// What the audio thread reaches (setParameter, the tempo sync, the gate's
+// push) takes no lock and allocates nothing: parameter and program values are
+// relaxed atomics, the editor takes changes and texts through its queues.
 class CBRVOmniPlugIn : public AudioEffectX, public CBRVPlugInInterface {
 public:
+    // The values hold an entry for every host index from construction on;
+    // setParameter on either thread only stores into them.
     struct Program {
         std::string name;
-        std::map<int, float> values;   // host index -> normalised value
+        std::map<int, brv::RelaxedAtomic<float>> values;   // host index -> normalised value
     };
 
     CBRVOmniPlugIn(audioMasterCallback audioMaster, bool privateInstall, const BRVPedalFactory& pedal);

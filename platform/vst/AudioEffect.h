@@ -4,6 +4,7 @@
 // host. The record and opcodes that hosts see are in VstBinaryInterface.h.
 #include "platform/vst/VstBinaryInterface.h"
 
+#include <atomic>
 #include <cstdint>
 
 class AEffEditor;
@@ -79,7 +80,8 @@ protected:
     audioMasterCallback audioMaster;
     int32_t numPrograms;
     int32_t numParams;
-    int32_t curProgram;
+    // Set on the user-interface thread, read by setParameter on either.
+    std::atomic<int32_t> curProgram;
     int32_t blockSize;
     AEffect cEffect;
 };

@@ -176,46 +176,92 @@ TEST_P(Conformance, IdentityMatchesItsAlgorithm)
     EXPECT_EQ(plugin->Dispatch(effGetVstVersion), kVstVersion);
 }
 
-TEST_P(Conformance, TextsNeverOverrunTheirLimits)
+// The result of a text query into a buffer of exactly the format's size
+// (limit characters and the terminator) between guard bytes.
+struct GuardedText {
+    std::string text;
+    bool intact;   // guards untouched and the text terminated within the limit
+};
+
+GuardedText QueryGuarded(const vsthost::HostedPlugin& p, int32_t opcode, int32_t index, int limit,
+                         intptr_t value = 0)
+{
+    constexpr size_t kGuard = 32;
+    constexpr char kMark = 0x5A;
+    std::vector<char> buffer(kGuard + size_t(limit) + 1 + kGuard, kMark);
+    char* text = buffer.data() + kGuard;
+    text[0] = 0;
+    p.Dispatch(opcode, index, value, text);
+    GuardedText out;
+    const size_t length = strnlen(text, size_t(limit) + 1);
+    out.intact = length <= size_t(limit) &&
+                 std::all_of(buffer.begin(), buffer.begin() + long(kGuard), [](char c) { return c == kMark; }) &&
+                 std::all_of(buffer.end() - long(kGuard), buffer.end(), [](char c) { return c == kMark; });
+    out.text.assign(text, std::min(length, size_t(limit)));
+    return out;
+}
+
+TEST_P(Conformance, EveryTextFitsTheFormatsBufferExactly)
 {
     struct Query {
         int32_t opcode;
         int limit;
+        const char* what;
     };
-    const Query identity[] = {{effGetEffectName, kVstMaxEffectNameLen},
-                              {effGetVendorString, kVstMaxVendorStrLen},
-                              {effGetProductString, kVstMaxProductStrLen},
-                              {effGetProgramName, kVstMaxProgNameLen}};
-    for (const Query& q : identity) {
-        bool over = true;
-        plugin->Text(q.opcode, 0, q.limit, &over);
-        EXPECT_FALSE(over) << "opcode " << q.opcode;
-    }
-    for (int i = -1; i <= numParams(); ++i) {
-        for (int32_t opcode : {effGetParamName, effGetParamLabel, effGetParamDisplay}) {
-            // The footswitch's two display texts are passed whole.
-            const int limit = (opcode == effGetParamDisplay && i == 0) ? 10 : kVstMaxParamStrLen;
-            for (float v : {0.0f, 1.0f}) {
-                if (i >= 0 && i < numParams())
-                    plugin->SetParameter(i, v);
-                bool over = true;
-                plugin->Text(opcode, i, limit, &over);
-                EXPECT_FALSE(over) << "opcode " << opcode << " index " << i;
-            }
+    const Query identity[] = {{effGetEffectName, kVstMaxEffectNameLen, "effect name"},
+                              {effGetVendorString, kVstMaxVendorStrLen, "vendor"},
+                              {effGetProductString, kVstMaxProductStrLen, "product"}};
+    for (const Query& q : identity)
+        EXPECT_TRUE(QueryGuarded(*plugin, q.opcode, 0, q.limit).intact) << q.what;
+
+    const int programs = plugin->effect()->numPrograms;
+    for (int p = -1; p <= programs; ++p) {
+        EXPECT_TRUE(QueryGuarded(*plugin, effGetProgramNameIndexed, p, kVstMaxProgNameLen).intact) << "program " << p;
+        if (p >= 0 && p < programs) {
+            plugin->SetProgram(p);
+            EXPECT_TRUE(QueryGuarded(*plugin, effGetProgramName, 0, kVstMaxProgNameLen).intact) << "program " << p;
         }
     }
-    for (int p = -1; p <= plugin->effect()->numPrograms; ++p) {
-        bool over = true;
-        plugin->Text(effGetProgramNameIndexed, p, kVstMaxProgNameLen, &over);
-        EXPECT_FALSE(over) << "program " << p;
+
+    const Query perParameter[] = {{effGetParamName, kVstMaxParamStrLen, "name"},
+                                  {effGetParamLabel, kVstMaxParamStrLen, "label"},
+                                  {effGetParamDisplay, kVstMaxParamStrLen, "display"}};
+    std::set<std::string> footswitchTexts;
+    for (int i = -1; i <= numParams(); ++i) {
+        // The ends, the middle and the steps of the short lists.
+        for (float v : {0.0f, 1.0f / 8, 0.25f, 1.0f / 3, 0.5f, 0.75f, 1.0f}) {
+            if (i >= 0 && i < numParams())
+                plugin->SetParameter(i, v);
+            for (const Query& q : perParameter) {
+                const GuardedText got = QueryGuarded(*plugin, q.opcode, i, q.limit);
+                EXPECT_TRUE(got.intact) << q.what << " of " << i << " at " << v << ": " << got.text;
+                if (i == 0 && q.opcode == effGetParamDisplay)
+                    footswitchTexts.insert(got.text);
+            }
+            // The properties record's label, within the record's own field.
+            struct {
+                char before[32];
+                VstParameterProperties properties;
+                char after[32];
+            } guarded;
+            std::memset(&guarded, 0x5A, sizeof guarded);
+            guarded.properties.label[0] = 0;
+            plugin->Dispatch(effGetParameterProperties, i, 0, &guarded.properties);
+            EXPECT_LT(strnlen(guarded.properties.label, kVstMaxLabelLen), size_t(kVstMaxLabelLen)) << i;
+            EXPECT_TRUE(std::all_of(std::begin(guarded.before), std::end(guarded.before), [](char c) { return c == 0x5A; }));
+            EXPECT_TRUE(std::all_of(std::begin(guarded.after), std::end(guarded.after), [](char c) { return c == 0x5A; }));
+        }
     }
+    // The footswitch's two states still read apart within the limit.
+    EXPECT_EQ(footswitchTexts, (std::set<std::string>{"Byp. On", "Byp. Off"}));
+
     char longName[100];
     std::memset(longName, 'z', sizeof longName - 1);
     longName[sizeof longName - 1] = 0;
     plugin->Dispatch(effSetProgramName, 0, 0, longName);
-    bool over = true;
-    EXPECT_EQ(plugin->Text(effGetProgramName, 0, kVstMaxProgNameLen, &over), std::string(kVstMaxProgNameLen, 'z'));
-    EXPECT_FALSE(over);
+    const GuardedText renamed = QueryGuarded(*plugin, effGetProgramName, 0, kVstMaxProgNameLen);
+    EXPECT_TRUE(renamed.intact);
+    EXPECT_EQ(renamed.text, std::string(kVstMaxProgNameLen, 'z'));
 }
 
 TEST_P(Conformance, ParametersTakeTheRangeAndRejectEverythingElse)
@@ -373,7 +419,7 @@ TEST_P(Conformance, SwitchedOffThePedalPassesItsInputUnchanged)
 {
     plugin->SetParameter(0, 1.0f);
     ASSERT_EQ(plugin->GetParameter(0), 1.0f);
-    EXPECT_EQ(plugin->ParameterDisplay(0), "Bypass On");
+    EXPECT_EQ(plugin->ParameterDisplay(0), "Byp. On");
     const std::vector<float> phrase = vsthost::GuitarPhrase(44100, 0.5);
     Stereo out = Render(*plugin, phrase, 512);
     EXPECT_EQ(out.left, phrase);

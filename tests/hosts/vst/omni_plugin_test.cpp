@@ -33,8 +33,13 @@ class ThrowingPedal : public CTestPedal {
 public:
     ThrowingPedal(double rate, int block) : CTestPedal(rate, block) {}
     void Process(float**, float**, float*, float*, int) override { throw std::runtime_error("process"); }
-    std::string SetParameter(int, float) override { throw std::runtime_error("set"); }
+    brv::ShortText SetParameter(int, float) override { throw std::runtime_error("set"); }
 };
+
+std::map<int, float> Values(const CBRVOmniPlugIn::Program& program)
+{
+    return {program.values.begin(), program.values.end()};
+}
 
 const BRVPedalFactory kTestPedal = {0, [](double r, int b) -> CBRVDSPAlgInterface* { return new CTestPedal(r, b); }};
 const BRVPedalFactory kLoggingPedal = {0, [](double r, int b) -> CBRVDSPAlgInterface* { return new LoggingPedal(r, b); }};
@@ -171,7 +176,7 @@ TEST_F(OmniPlugInTest, ParameterTexts)
         const char* display;
     };
     const Case cases[] = {
-        {0, "Bypass", "", "Bypass Off"},
+        {0, "Bypass", "", "Byp. Off"},
         {1, "Gain", "x", "1.0"},
         {2, "Rate", "Hz", "1.0"},
         {3, "Tempo", "bpm", "120.0"},
@@ -195,7 +200,7 @@ TEST_F(OmniPlugInTest, ParameterTexts)
 
     plugin->setParameter(0, 1.0f);
     EXPECT_EQ(plugin->getParameter(0), 1.0f);
-    EXPECT_EQ(Text(effGetParamDisplay, 0), "Bypass On");
+    EXPECT_EQ(Text(effGetParamDisplay, 0), "Byp. On");
 }
 
 TEST_F(OmniPlugInTest, ParameterProperties)
@@ -255,10 +260,10 @@ TEST_F(OmniPlugInTest, ProgramsComeFromTheFactoryPresets)
     // "Loud" is {2, 5, 90, 3, 0} in real values.
     const CParameter* rate = pedal().GetParameter(2);
     const std::map<int, float> loud = {{0, 0.0f}, {1, 1.0f}, {2, Norm(rate, 5)}, {3, 0.25f}, {4, 0.375f}, {5, 0.0f}};
-    EXPECT_EQ(plugin->programs.at(1).values, loud);
+    EXPECT_EQ(Values(plugin->programs.at(1)), loud);
     // "Short" holds two values; the rest stay at their defaults.
     const std::map<int, float> shortValues = {{0, 0.0f}, {1, 0.5f}, {2, Norm(rate, 1)}, {3, 0.4f}, {4, 0.0f}, {5, 0.0f}};
-    EXPECT_EQ(plugin->programs.at(2).values, shortValues);
+    EXPECT_EQ(Values(plugin->programs.at(2)), shortValues);
 }
 
 TEST_F(OmniPlugInTest, SetProgramSwitchesOnAndAppliesEveryValue)
@@ -343,7 +348,7 @@ TEST_F(OmniPlugInTest, LoadPresetSetsEveryValueQueuesThemAndShowsThePreset)
     RecordingEditor* editor = Record(*plugin);
     CBRVPlugInInterface& iface = *plugin;
     iface.LoadPreset(1);
-    EXPECT_EQ(plugin->programs.at(0).values, plugin->programs.at(1).values);
+    EXPECT_EQ(Values(plugin->programs.at(0)), Values(plugin->programs.at(1)));
     EXPECT_EQ(plugin->getProgram(), 0);
     EXPECT_EQ(host.automationCount.load(), 0);
     editor->idle();

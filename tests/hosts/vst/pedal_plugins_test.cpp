@@ -47,7 +47,7 @@ TEST(SpeakerSimulatorPlugIn, HostSeesTwoParametersBehindTheFootswitchAndFiveProg
 
     sim->SetParameter(0, 1.0f);
     EXPECT_EQ(sim->GetParameter(0), 1.0f);
-    EXPECT_EQ(sim->ParameterDisplay(0), "Bypass On");
+    EXPECT_EQ(sim->ParameterDisplay(0), "Byp. On");
     sim->SetProgram(3);
     EXPECT_EQ(sim->GetParameter(0), 0.0f);
     EXPECT_EQ(sim->ProgramName(), "Vintage Cabinet");
