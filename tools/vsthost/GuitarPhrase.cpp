@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace vsthost {
 
@@ -25,69 +24,84 @@ const Pluck kBar[] = {
     {3.00, 5, 440.00}, {3.30, 4, 261.63}, {3.60, 3, 220.00}, {4.20, 0, 82.41},
 };
 constexpr double kBarSeconds = 4.8;
-
-class String {
-public:
-    void Pluck(double rate, double frequency, uint32_t& seed)
-    {
-        size_t length = std::max<size_t>(2, size_t(std::lround(rate / frequency)));
-        line.assign(length, 0.0f);
-        float smooth = 0;
-        for (float& s : line) {
-            seed = seed * 1664525u + 1013904223u;
-            float noise = float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23);
-            smooth += 0.5f * (noise - smooth);   // a softer pick
-            s = smooth;
-        }
-        pos = 0;
-    }
-    float Next()
-    {
-        if (line.empty())
-            return 0;
-        size_t next = (pos + 1) % line.size();
-        float out = line[pos];
-        line[pos] = 0.996f * 0.5f * (line[pos] + line[next]);
-        pos = next;
-        return out;
-    }
-
-private:
-    std::vector<float> line;
-    size_t pos = 0;
-};
+constexpr size_t kPerBar = sizeof kBar / sizeof kBar[0];
 
 } // namespace
 
+void PhraseGenerator::String::Pluck(double rate, double frequency, uint32_t& seed)
+{
+    size_t length = std::max<size_t>(2, size_t(std::lround(rate / frequency)));
+    line.assign(length, 0.0f);
+    float smooth = 0;
+    for (float& s : line) {
+        seed = seed * 1664525u + 1013904223u;
+        float noise = float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23);
+        smooth += 0.5f * (noise - smooth);   // a softer pick
+        s = smooth;
+    }
+    pos = 0;
+}
+
+float PhraseGenerator::String::Next()
+{
+    if (line.empty())
+        return 0;
+    size_t next = (pos + 1) % line.size();
+    float out = line[pos];
+    line[pos] = 0.996f * 0.5f * (line[pos] + line[next]);
+    pos = next;
+    return out;
+}
+
+PhraseGenerator::PhraseGenerator(double sampleRate) : rate(sampleRate)
+{
+    // A stream has no end to normalise over: the level comes from a dry run
+    // of the first bar, so that any length starts with the same samples.
+    Restart();
+    const size_t barFrames = size_t(kBarSeconds * rate);
+    float peak = 0;
+    for (size_t n = 0; n < barFrames; ++n)
+        peak = std::max(peak, std::fabs(NextRaw()));
+    gain = peak > 0 ? 0.5f / peak : 1.0f;
+    Restart();
+}
+
+void PhraseGenerator::Restart()
+{
+    for (String& s : strings)
+        s = String();
+    seed = 12345;
+    event = 0;
+    frame = 0;
+}
+
+float PhraseGenerator::NextRaw()
+{
+    const double t = double(frame++) / rate;
+    while (true) {
+        const size_t bar = event / kPerBar;
+        const Pluck& p = kBar[event % kPerBar];
+        if (bar * kBarSeconds + p.time > t)
+            break;
+        strings[p.string].Pluck(rate, p.frequency, seed);
+        ++event;
+    }
+    float mix = 0;
+    for (String& s : strings)
+        mix += s.Next();
+    return mix;
+}
+
+void PhraseGenerator::Generate(float* out, size_t frames)
+{
+    for (size_t n = 0; n < frames; ++n)
+        out[n] = NextRaw() * gain;
+}
+
 std::vector<float> GuitarPhrase(double sampleRate, double seconds)
 {
-    const size_t frames = size_t(std::max(0.0, seconds) * sampleRate);
-    std::vector<float> out(frames, 0.0f);
-    String strings[6];
-    uint32_t seed = 12345;
-    const size_t perBar = sizeof kBar / sizeof kBar[0];
-    size_t event = 0;
-    for (size_t n = 0; n < frames; ++n) {
-        const double t = double(n) / sampleRate;
-        while (true) {
-            const size_t bar = event / perBar;
-            const Pluck& p = kBar[event % perBar];
-            if (bar * kBarSeconds + p.time > t)
-                break;
-            strings[p.string].Pluck(sampleRate, p.frequency, seed);
-            ++event;
-        }
-        float mix = 0;
-        for (String& s : strings)
-            mix += s.Next();
-        out[n] = mix;
-    }
-    float peak = 0;
-    for (float v : out)
-        peak = std::max(peak, std::fabs(v));
-    if (peak > 0)
-        for (float& v : out)
-            v *= 0.5f / peak;
+    std::vector<float> out(size_t(std::max(0.0, seconds) * sampleRate), 0.0f);
+    PhraseGenerator(sampleRate).Generate(out.data(), out.size());
     return out;
 }
 

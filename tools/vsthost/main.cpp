@@ -1,56 +1,77 @@
 // A command-line VST 2.4 host: loads a plug-in through its entry point,
-// lists what it offers, and renders audio through it in host-sized blocks.
+// lists what it offers, and renders audio through it in host-sized blocks,
+// streaming: the input is read, the phrase generated and the output written
+// a chunk at a time, so a long render needs no more memory than a short one.
 #include "tools/vsthost/GuitarPhrase.h"
 #include "tools/vsthost/HostedPlugin.h"
 
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
+// What the host accepts; anything outside is refused, never clamped.
+constexpr long long kMaxBlock = 65536;
+constexpr long long kMinRate = 8000, kMaxRate = 768000;
+constexpr double kMinTempo = 1, kMaxTempo = 999;
+// An hour of audio: longer renders are refused rather than left to fill a disk.
+constexpr double kMaxSeconds = 3600;
+// Beyond any plug-in's count of programs or parameters.
+constexpr long long kMaxIndex = 1 << 30;
+// A WAV file's sizes are 32-bit: stereo float frames that fit with room
+// for the header.
+constexpr long long kMaxWavFrames = (0xFFFFFFFFll - 4096) / 8;
+// Frames read, rendered and written per round trip through libsndfile.
+constexpr size_t kChunkFrames = 16384;
+
 const char* kUsage =
     "usage: vsthost PLUGIN.so [options]\n"
     "  --list             print identity, parameters and programs (also without --output)\n"
-    "  --program N        load program N\n"
-    "  --param I=V        set parameter I to the normalised value V (repeatable)\n"
-    "  --tempo BPM        host tempo (default 120)\n"
-    "  --block N          host block size in frames (default 512)\n"
-    "  --input IN.wav     audio to render (default: a built-in guitar-like phrase)\n"
-    "  --rate HZ          sample rate of the built-in phrase (default 44100)\n"
-    "  --seconds S        length of the built-in phrase (default 10)\n"
-    "  --output OUT.wav   render into this file (stereo, 32-bit float)\n";
+    "  --program N        load program N (0 .. the plug-in's programs - 1)\n"
+    "  --param I=V        set parameter I (0 .. parameters - 1) to the normalised\n"
+    "                     value V in 0..1 (repeatable)\n"
+    "  --tempo BPM        host tempo in 1..999 (default 120)\n"
+    "  --block N          host block size in 1..65536 frames (default 512)\n"
+    "  --input IN.wav     audio to render (default: a built-in guitar-like phrase);\n"
+    "                     mono feeds both channels, beyond two channels only the\n"
+    "                     first two are read\n"
+    "  --rate HZ          sample rate of the built-in phrase, a whole number in\n"
+    "                     8000..768000 (default 44100)\n"
+    "  --seconds S        length of the built-in phrase, more than 0 and at most\n"
+    "                     3600 (default 10)\n"
+    "  --output OUT.wav   render into this file (stereo, 32-bit float, at most\n"
+    "                     4 GiB: 536 million frames, over 3 hours at 44100 Hz)\n"
+    "A render on a terminal shows its progress on standard error.\n";
 
 struct Options {
     std::string plugin;
     bool list = false;
-    int program = -1;
-    std::vector<std::pair<int, float>> params;
+    bool help = false;
+    long long program = -1;
+    std::vector<std::pair<long long, float>> params;
     double tempo = 120;
-    int block = 512;
+    long long block = 512;
     std::string input;
-    double rate = 44100;
+    long long rate = 44100;
     double seconds = 10;
+    std::string secondsText = "10";
     std::string output;
+    std::set<std::string> given;
 };
-
-bool ParseNumber(const char* text, double* out)
-{
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end == text || *end != 0 || !std::isfinite(v))
-        return false;
-    *out = v;
-    return true;
-}
 
 bool Fail(std::string* error, const std::string& message)
 {
@@ -58,79 +79,146 @@ bool Fail(std::string* error, const std::string& message)
     return false;
 }
 
+// A whole decimal number, the whole text, no sign of overflow.
+bool ParseInteger(const std::string& text, long long* out)
+{
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno == ERANGE || *end != 0)
+        return false;
+    *out = v;
+    return true;
+}
+
+// A finite real number, the whole text.
+bool ParseReal(const std::string& text, double* out)
+{
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != 0 || !std::isfinite(v) || (errno == ERANGE && v != 0))
+        return false;
+    *out = v;
+    return true;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error)
 {
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](double* out) {
-            if (i + 1 >= argc || !ParseNumber(argv[i + 1], out))
-                return Fail(error, "missing or bad number after " + a);
-            ++i;
-            return true;
-        };
-        auto text = [&](std::string* out) {
+        const std::string a = argv[i];
+        auto next = [&](const char* what, std::string* out) {
             if (i + 1 >= argc)
-                return Fail(error, "missing file name after " + a);
+                return Fail(error, a + " wants " + what);
             *out = argv[++i];
             return true;
         };
-        double v = 0;
+        auto integer = [&](const char* what, long long lo, long long hi, long long* out) {
+            std::string t;
+            if (!next(what, &t))
+                return false;
+            long long v = 0;
+            if (!ParseInteger(t, &v) || v < lo || v > hi)
+                return Fail(error, a + " wants " + what + " in " + std::to_string(lo) + ".." +
+                                       std::to_string(hi) + ", not " + Quoted(t));
+            *out = v;
+            return true;
+        };
+        // The plug-in's own counts bound indices later; here only their form.
+        auto index = [&](const std::string& t, long long* out) {
+            return ParseInteger(t, out) && *out >= 0 && *out <= kMaxIndex;
+        };
+        // A real number; `inRange` decides, `range` says it in words.
+        auto real = [&](const char* what, const char* range, bool (*inRange)(double), double* out) {
+            std::string t;
+            if (!next(what, &t))
+                return false;
+            double v = 0;
+            if (!ParseReal(t, &v) || !inRange(v))
+                return Fail(error, a + " wants " + what + " " + range + ", not " + Quoted(t));
+            *out = v;
+            return true;
+        };
+        auto file = [&](std::string* out) {
+            if (!next("a file name", out))
+                return false;
+            if (out->empty())
+                return Fail(error, a + " wants a file name, not an empty text");
+            return true;
+        };
+        // Options that take one value may be given once: a second one would
+        // silently override the first.
+        if (a != "--param" && a.size() > 2 && a[0] == '-' && a[1] == '-' && !o->given.insert(a).second)
+            return Fail(error, a + " given more than once");
+
         if (a == "--list") {
             o->list = true;
         } else if (a == "--program") {
-            if (!value(&v))
+            std::string t;
+            if (!next("a program number", &t))
                 return false;
-            if (v < 0)
-                return Fail(error, "bad program number");
-            o->program = int(v);
+            if (!index(t, &o->program))
+                return Fail(error, "--program wants a whole program number from 0, not " + Quoted(t));
         } else if (a == "--param") {
-            if (i + 1 >= argc)
-                return Fail(error, "missing I=V after --param");
-            std::string p = argv[++i];
-            size_t eq = p.find('=');
-            double index = 0, norm = 0;
-            if (eq == std::string::npos || !ParseNumber(p.substr(0, eq).c_str(), &index) ||
-                !ParseNumber(p.substr(eq + 1).c_str(), &norm))
-                return Fail(error, "bad parameter setting " + p + " (want INDEX=VALUE)");
-            o->params.emplace_back(int(index), float(norm));
+            std::string p;
+            if (!next("INDEX=VALUE", &p))
+                return false;
+            const size_t eq = p.find('=');
+            long long param = 0;
+            double value = 0;
+            if (eq == std::string::npos || !index(p.substr(0, eq), &param))
+                return Fail(error, "--param wants INDEX=VALUE with a whole parameter index, not " + Quoted(p));
+            if (!ParseReal(p.substr(eq + 1), &value) || value < 0 || value > 1)
+                return Fail(error, "--param wants a normalised value in 0..1 after the index, not " + Quoted(p));
+            o->params.emplace_back(param, float(value));
         } else if (a == "--tempo") {
-            if (!value(&o->tempo))
+            if (!real("a tempo in BPM", "in 1..999", [](double v) { return v >= kMinTempo && v <= kMaxTempo; },
+                      &o->tempo))
                 return false;
         } else if (a == "--block") {
-            if (!value(&v))
+            if (!integer("a block size in frames", 1, kMaxBlock, &o->block))
                 return false;
-            if (v < 1 || v > 65536)
-                return Fail(error, "block size out of 1..65536");
-            o->block = int(v);
         } else if (a == "--rate") {
-            if (!value(&o->rate))
+            if (!integer("a whole sample rate in Hz", kMinRate, kMaxRate, &o->rate))
                 return false;
-            if (o->rate < 8000 || o->rate > 384000)
-                return Fail(error, "sample rate out of 8000..384000");
         } else if (a == "--seconds") {
-            if (!value(&o->seconds))
+            if (!real("a length in seconds", "above 0 and at most 3600",
+                      [](double v) { return v > 0 && v <= kMaxSeconds; }, &o->seconds))
                 return false;
-            if (o->seconds <= 0)
-                return Fail(error, "length must be positive");
+            o->secondsText = argv[i];
         } else if (a == "--input") {
-            if (!text(&o->input))
+            if (!file(&o->input))
                 return false;
         } else if (a == "--output") {
-            if (!text(&o->output))
+            if (!file(&o->output))
                 return false;
         } else if (a == "--help" || a == "-h") {
-            return false;
+            o->help = true;
         } else if (!a.empty() && a[0] == '-') {
             return Fail(error, "unknown option " + a);
         } else if (o->plugin.empty()) {
             o->plugin = a;
         } else {
-            return Fail(error, "more than one plug-in given");
+            return Fail(error, "more than one plug-in given (" + o->plugin + ", " + a + ")");
         }
     }
-    if (o->plugin.empty() && error->empty())
-        *error = "no plug-in given";
-    return error->empty();
+    if (o->help)
+        return true;
+    if (o->plugin.empty())
+        return Fail(error, "no plug-in given");
+    // The phrase's options would be ignored with an input file.
+    if (!o->input.empty() && (o->given.count("--rate") || o->given.count("--seconds")))
+        return Fail(error, "--rate and --seconds shape the built-in phrase; an --input file has its own");
+    if (o->input.empty() && size_t(o->seconds * double(o->rate)) == 0)
+        return Fail(error, "--seconds " + o->secondsText + " holds no frame at " + std::to_string(o->rate) +
+                               " Hz");
+    return true;
 }
 
 void List(const vsthost::HostedPlugin& p)
@@ -153,99 +241,209 @@ void List(const vsthost::HostedPlugin& p)
                     i == p.GetProgram() ? "  (current)" : "");
 }
 
-struct Audio {
-    double rate = 44100;
-    std::vector<float> left, right;
+// Where the frames come from: an input file read a chunk at a time, or the
+// built-in phrase generated as it is needed.
+class Source {
+public:
+    bool OpenFile(const std::string& path, std::string* error)
+    {
+        SF_INFO info{};
+        file = sf_open(path.c_str(), SFM_READ, &info);
+        if (!file)
+            return Fail(error, "cannot read " + path + ": " + sf_strerror(nullptr));
+        channels = info.channels;
+        rate = info.samplerate;
+        frames = info.frames;
+        if (channels < 1)
+            return Fail(error, path + " holds no channel");
+        if (rate < kMinRate || rate > kMaxRate)
+            return Fail(error, path + " has a sample rate of " + std::to_string(rate) + " Hz, outside " +
+                                   std::to_string(kMinRate) + ".." + std::to_string(kMaxRate));
+        if (frames <= 0)
+            return Fail(error, path + " holds no audio");
+        return true;
+    }
+    void OpenPhrase(long long sampleRate, double seconds)
+    {
+        rate = sampleRate;
+        frames = sf_count_t(seconds * double(sampleRate));
+        phrase = std::make_unique<vsthost::PhraseGenerator>(double(sampleRate));
+    }
+    ~Source()
+    {
+        if (file)
+            sf_close(file);
+    }
+
+    // Fills up to `count` frames; returns how many, 0 at the end.
+    size_t Read(float* left, float* right, size_t count)
+    {
+        count = size_t(std::min<sf_count_t>(sf_count_t(count), frames - done));
+        if (phrase) {
+            phrase->Generate(left, count);
+            std::copy_n(left, count, right);
+        } else {
+            interleaved.resize(std::max(interleaved.size(), count * size_t(channels)));
+            count = size_t(sf_readf_float(file, interleaved.data(), sf_count_t(count)));
+            // Mono feeds both channels; channels beyond two are left out.
+            for (size_t n = 0; n < count; ++n) {
+                const float* frame = &interleaved[n * size_t(channels)];
+                left[n] = frame[0];
+                right[n] = channels > 1 ? frame[1] : frame[0];
+            }
+        }
+        done += sf_count_t(count);
+        return count;
+    }
+
+    long long rate = 0;
+    sf_count_t frames = 0;   // what the source announces
+
+private:
+    SNDFILE* file = nullptr;
+    int channels = 1;
+    std::vector<float> interleaved;
+    std::unique_ptr<vsthost::PhraseGenerator> phrase;
+    sf_count_t done = 0;
 };
 
-bool ReadInput(const std::string& path, Audio* audio, std::string* error)
-{
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file)
-        return Fail(error, "cannot read " + path + ": " + sf_strerror(nullptr));
-    std::vector<float> interleaved(size_t(info.frames) * size_t(info.channels));
-    sf_count_t got = sf_readf_float(file, interleaved.data(), info.frames);
-    sf_close(file);
-    audio->rate = info.samplerate;
-    audio->left.resize(size_t(got));
-    audio->right.resize(size_t(got));
-    // Mono feeds both channels; channels beyond two are left out.
-    for (sf_count_t n = 0; n < got; ++n) {
-        const float* frame = &interleaved[size_t(n) * size_t(info.channels)];
-        audio->left[size_t(n)] = frame[0];
-        audio->right[size_t(n)] = info.channels > 1 ? frame[1] : frame[0];
-    }
-    return true;
-}
-
-bool WriteOutput(const std::string& path, const Audio& audio, std::string* error)
-{
-    SF_INFO info{};
-    info.samplerate = int(audio.rate);
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file)
-        return Fail(error, "cannot write " + path + ": " + sf_strerror(nullptr));
-    std::vector<float> interleaved(audio.left.size() * 2);
-    for (size_t n = 0; n < audio.left.size(); ++n) {
-        interleaved[2 * n] = audio.left[n];
-        interleaved[2 * n + 1] = audio.right[n];
-    }
-    sf_count_t put = sf_writef_float(file, interleaved.data(), sf_count_t(audio.left.size()));
-    sf_close(file);
-    if (put != sf_count_t(audio.left.size()))
-        return Fail(error, "short write to " + path);
-    return true;
-}
-
-void PrintLevels(const char* what, const Audio& audio)
-{
+// Peak and RMS of both channels, gathered block by block.
+struct Levels {
     double peak = 0, sum = 0;
     size_t count = 0;
-    for (const std::vector<float>* ch : {&audio.left, &audio.right}) {
-        for (float v : *ch) {
-            peak = std::max(peak, double(std::fabs(v)));
-            sum += double(v) * double(v);
+
+    void Add(const float* samples, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            peak = std::max(peak, double(std::fabs(samples[i])));
+            sum += double(samples[i]) * double(samples[i]);
         }
-        count += ch->size();
+        count += n;
     }
-    double rms = count ? std::sqrt(sum / double(count)) : 0;
-    auto db = [](double x) { return x > 0 ? 20 * std::log10(x) : -INFINITY; };
-    std::printf("%s: %.2f s, peak %.4f (%.1f dBFS), RMS %.4f (%.1f dBFS)\n", what,
-                audio.rate > 0 ? double(audio.left.size()) / audio.rate : 0.0, peak, db(peak),
-                rms, db(rms));
+    void Print(const char* what, double seconds) const
+    {
+        const double rms = count ? std::sqrt(sum / double(count)) : 0;
+        auto db = [](double x) { return x > 0 ? 20 * std::log10(x) : -INFINITY; };
+        std::printf("%s: %.2f s, peak %.4f (%.1f dBFS), RMS %.4f (%.1f dBFS)\n", what, seconds, peak,
+                    db(peak), rms, db(rms));
+    }
+};
+
+// The output file; removed again when the render does not complete.
+class Sink {
+public:
+    bool Open(const std::string& path, long long rate, std::string* error)
+    {
+        SF_INFO info{};
+        info.samplerate = int(rate);
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        file = sf_open(path.c_str(), SFM_WRITE, &info);
+        if (!file)
+            return Fail(error, "cannot write " + path + ": " + sf_strerror(nullptr));
+        this->path = path;
+        return true;
+    }
+    bool Write(const float* left, const float* right, size_t count, std::string* error)
+    {
+        interleaved.resize(std::max(interleaved.size(), 2 * count));
+        for (size_t n = 0; n < count; ++n) {
+            interleaved[2 * n] = left[n];
+            interleaved[2 * n + 1] = right[n];
+        }
+        if (sf_writef_float(file, interleaved.data(), sf_count_t(count)) != sf_count_t(count))
+            return Fail(error, "cannot write " + path + ": " + sf_strerror(file));
+        return true;
+    }
+    bool Close(std::string* error)
+    {
+        const int closed = sf_close(file);
+        file = nullptr;
+        if (closed != 0)
+            return Fail(error, "cannot finish " + path + ": " + sf_error_number(closed));
+        path.clear();
+        return true;
+    }
+    ~Sink()
+    {
+        if (file)
+            sf_close(file);
+        if (!path.empty())
+            std::remove(path.c_str());
+    }
+
+private:
+    SNDFILE* file = nullptr;
+    std::string path;
+    std::vector<float> interleaved;
+};
+
+// A percentage line on a terminal, redrawn in place whenever it changes.
+class Progress {
+public:
+    Progress(sf_count_t total, double rate) : total(total), rate(rate), shown(isatty(fileno(stderr)) ? -1 : 100) {}
+    void Update(sf_count_t done)
+    {
+        if (shown == 100 || total <= 0)
+            return;
+        const int percent = int(100.0 * double(done) / double(total));
+        if (percent == shown)
+            return;
+        shown = percent;
+        std::fprintf(stderr, "\rrendering %7.1f s of %7.1f s (%3d%%)", double(done) / rate,
+                     double(total) / rate, percent);
+        if (percent == 100)
+            std::fprintf(stderr, "\n");
+        std::fflush(stderr);
+    }
+
+private:
+    const sf_count_t total;
+    const double rate;
+    int shown;
+};
+
+// Renders the whole source through the plug-in into the sink, in blocks of
+// `block` frames; a chunk holds a whole number of blocks, so the blocks the
+// plug-in sees do not depend on the chunk size.
+bool Render(vsthost::HostedPlugin& p, Source& in, Sink& out, int block, Levels* inLevels,
+            Levels* outLevels, sf_count_t* rendered, std::string* error)
+{
+    const size_t chunk = size_t(block) * std::max<size_t>(1, kChunkFrames / size_t(block));
+    std::vector<float> inL(chunk), inR(chunk), outL(chunk), outR(chunk);
+    Progress progress(in.frames, double(in.rate));
+    *rendered = 0;
+    while (size_t got = in.Read(inL.data(), inR.data(), chunk)) {
+        for (size_t pos = 0; pos < got; pos += size_t(block)) {
+            const int n = int(std::min(got - pos, size_t(block)));
+            float* ins[2] = {inL.data() + pos, inR.data() + pos};
+            float* outs[2] = {outL.data() + pos, outR.data() + pos};
+            p.Process(ins, outs, n);
+        }
+        for (const std::vector<float>* ch : {&inL, &inR})
+            inLevels->Add(ch->data(), got);
+        for (const std::vector<float>* ch : {&outL, &outR})
+            outLevels->Add(ch->data(), got);
+        if (!out.Write(outL.data(), outR.data(), got, error))
+            return false;
+        *rendered += sf_count_t(got);
+        progress.Update(*rendered);
+    }
+    progress.Update(in.frames);
+    return true;
 }
 
-// Renders in host-sized blocks, with a progress line on a terminal for
-// anything longer than ten seconds of audio.
-void Render(vsthost::HostedPlugin& p, const Audio& in, Audio* out, int block)
+bool SameFile(const std::string& a, const std::string& b)
 {
-    const size_t frames = in.left.size();
-    out->rate = in.rate;
-    out->left.assign(frames, 0.0f);
-    out->right.assign(frames, 0.0f);
-    std::vector<float> inL(static_cast<size_t>(block)), inR(static_cast<size_t>(block));
-    const bool progress = frames > size_t(in.rate * 10) && isatty(fileno(stderr));
-    int shown = -1;
-    for (size_t pos = 0; pos < frames; pos += size_t(block)) {
-        const int n = int(std::min(frames - pos, size_t(block)));
-        std::copy_n(in.left.begin() + long(pos), n, inL.begin());
-        std::copy_n(in.right.begin() + long(pos), n, inR.begin());
-        float* ins[2] = {inL.data(), inR.data()};
-        float* outs[2] = {out->left.data() + pos, out->right.data() + pos};
-        p.Process(ins, outs, n);
-        const int percent = int(100.0 * double(pos + size_t(n)) / double(frames));
-        if (progress && percent != shown) {
-            shown = percent;
-            std::fprintf(stderr, "\rrendering %5.1f s of %5.1f s (%3d%%)",
-                         double(pos + size_t(n)) / in.rate, double(frames) / in.rate, percent);
-            std::fflush(stderr);
-        }
-    }
-    if (progress)
-        std::fprintf(stderr, "\n");
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+int Error(int code, const std::string& message)
+{
+    std::fprintf(stderr, "vsthost: %s\n", message.c_str());
+    return code;
 }
 
 } // namespace
@@ -255,46 +453,43 @@ int main(int argc, char** argv)
     Options o;
     std::string error;
     if (!ParseOptions(argc, argv, &o, &error)) {
-        if (!error.empty())
-            std::fprintf(stderr, "vsthost: %s\n", error.c_str());
-        std::fputs(kUsage, stderr);
+        Error(2, error);
+        std::fputs("(vsthost --help lists the options)\n", stderr);
         return 2;
     }
+    if (o.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!o.output.empty() && !o.input.empty() && SameFile(o.input, o.output))
+        return Error(2, "--output " + o.output + " is the input file; the render would overwrite what it reads");
 
-    Audio in;
+    Source in;
     if (!o.input.empty()) {
-        if (!ReadInput(o.input, &in, &error)) {
-            std::fprintf(stderr, "vsthost: %s\n", error.c_str());
-            return 2;
-        }
+        if (!in.OpenFile(o.input, &error))
+            return Error(2, error);
     } else {
-        in.rate = o.rate;
-        in.left = vsthost::GuitarPhrase(o.rate, o.seconds);
-        in.right = in.left;
+        in.OpenPhrase(o.rate, o.seconds);
     }
 
     auto plugin = vsthost::HostedPlugin::Load(o.plugin, &error);
-    if (!plugin) {
-        std::fprintf(stderr, "vsthost: %s\n", error.c_str());
-        return 3;
-    }
+    if (!plugin)
+        return Error(3, error);
     plugin->host().tempo = o.tempo;
-    plugin->Configure(float(in.rate), o.block);
+    plugin->Configure(float(in.rate), int32_t(o.block));
 
     const AEffect* e = plugin->effect();
     if (o.program >= 0) {
-        if (o.program >= e->numPrograms) {
-            std::fprintf(stderr, "vsthost: program %d out of 0..%d\n", o.program, e->numPrograms - 1);
-            return 2;
-        }
-        plugin->SetProgram(o.program);
+        if (o.program >= e->numPrograms)
+            return Error(2, "--program " + std::to_string(o.program) + " is out of 0.." +
+                                std::to_string(e->numPrograms - 1) + " for this plug-in");
+        plugin->SetProgram(int(o.program));
     }
-    for (auto& [index, value] : o.params) {
-        if (index < 0 || index >= e->numParams) {
-            std::fprintf(stderr, "vsthost: parameter %d out of 0..%d\n", index, e->numParams - 1);
-            return 2;
-        }
-        plugin->SetParameter(index, value);
+    for (const auto& [index, value] : o.params) {
+        if (index >= e->numParams)
+            return Error(2, "--param " + std::to_string(index) + " is out of 0.." +
+                                std::to_string(e->numParams - 1) + " for this plug-in");
+        plugin->SetParameter(int(index), value);
     }
 
     if (o.list || o.output.empty())
@@ -302,17 +497,22 @@ int main(int argc, char** argv)
     if (o.output.empty())
         return 0;
 
-    Audio out;
-    Render(*plugin, in, &out, o.block);
-    if (!WriteOutput(o.output, out, &error)) {
-        std::fprintf(stderr, "vsthost: %s\n", error.c_str());
-        return 4;
-    }
-    std::printf("rendered %s through %s (program \"%s\") in blocks of %d frames at %.0f Hz into %s\n",
-                o.input.empty() ? "the built-in phrase" : o.input.c_str(),
-                plugin->EffectName().c_str(), plugin->ProgramName().c_str(), o.block, in.rate,
-                o.output.c_str());
-    PrintLevels("input ", in);
-    PrintLevels("output", out);
+    if (in.frames > kMaxWavFrames)
+        return Error(2, "the render would hold " + std::to_string(in.frames) + " frames; a WAV file holds at most " +
+                            std::to_string(kMaxWavFrames) + " stereo frames (4 GiB)");
+    Sink out;
+    if (!out.Open(o.output, in.rate, &error))
+        return Error(4, error);
+    Levels inLevels, outLevels;
+    sf_count_t rendered = 0;
+    if (!Render(*plugin, in, out, int(o.block), &inLevels, &outLevels, &rendered, &error) ||
+        !out.Close(&error))
+        return Error(4, error);
+    std::printf("rendered %s through %s (program \"%s\") in blocks of %lld frames at %lld Hz into %s\n",
+                o.input.empty() ? "the built-in phrase" : o.input.c_str(), plugin->EffectName().c_str(),
+                plugin->ProgramName().c_str(), o.block, in.rate, o.output.c_str());
+    const double seconds = double(rendered) / double(in.rate);
+    inLevels.Print("input ", seconds);
+    outLevels.Print("output", seconds);
     return 0;
 }
