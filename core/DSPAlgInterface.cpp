@@ -1,7 +1,44 @@
 #include "core/DSPAlgInterface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+// Flush-to-zero and denormals-are-zero for the duration of a block: a decaying
+// state never turns into slow subnormal arithmetic. Only these two control
+// bits are changed and restored; the host's other settings and the exception
+// flags raised meanwhile stay as they are.
+#if defined(__SSE__) || defined(_M_X64)
+constexpr uint32_t kFlushBits = 0x8040;   // FTZ (bit 15) and DAZ (bit 6)
+
+uint32_t EnterFlushMode()
+{
+    const uint32_t mode = _mm_getcsr();
+    _mm_setcsr(mode | kFlushBits);
+    return mode;
+}
+
+void LeaveFlushMode(uint32_t saved)
+{
+    _mm_setcsr((_mm_getcsr() & ~kFlushBits) | (saved & kFlushBits));
+}
+#else
+uint32_t EnterFlushMode() { return 0; }
+void LeaveFlushMode(uint32_t) {}
+#endif
+
+bool Aliases(float* const* inputs, float* const* outputs, int c)
+{
+    return inputs[c] == outputs[1 - c] && inputs[c] != outputs[c];
+}
+
+} // namespace
 
 CBRVDSPAlgInterface::CBRVDSPAlgInterface(double sampleRate, int maxBlockSize)
     : fourCharId(FourCC("brv1")),
@@ -20,7 +57,14 @@ CBRVDSPAlgInterface::CBRVDSPAlgInterface(double sampleRate, int maxBlockSize)
       lastInputPeaks(nullptr),
       lastOutputPeaks(nullptr),
       parameterCursor(parameters.begin()),
-      presetCursor(presets.begin())
+      presetCursor(presets.begin()),
+      inputCopy(new float[2 * kCopyFrames]),
+      frameInputs{nullptr, nullptr},
+      pieceInputPeaks{0, 0},
+      pieceOutputPeaks{0, 0},
+      savedFloatMode(0),
+      frameOpen(false),
+      blockFault(false)
 {
 }
 
@@ -137,8 +181,19 @@ float CBRVDSPAlgInterface::Peak(const float* samples, int frames)
 
 void CBRVDSPAlgInterface::MeasurePeaks(float** channels, int frames, float* peaks)
 {
-    peaks[0] = Peak(channels[0], frames);
-    peaks[1] = Peak(channels[1], frames);
+    for (int c = 0; c < 2; ++c) {
+        const float* x = channels[c];
+        float peak = 0;
+        bool usable = true;
+        for (int i = 0; i < frames; ++i) {
+            const float a = std::fabs(x[i]);
+            peak = a > peak ? a : peak;
+            // False for NaN too.
+            usable &= a <= kAbsurdLevel;
+        }
+        peaks[c] = peak;
+        blockFault |= !usable;
+    }
 }
 
 void CBRVDSPAlgInterface::RunPendingUpdates()
@@ -147,6 +202,64 @@ void CBRVDSPAlgInterface::RunPendingUpdates()
         UpdateParameters(true);
     if (parametersChanged)
         UpdateParameters(false);
+}
+
+bool CBRVDSPAlgInterface::OpenFrame(float**& inputs, float** outputs, float* inputPeaks,
+                                    float* outputPeaks, int& frames)
+{
+    inputPeaks[0] = inputPeaks[1] = 0;
+    outputPeaks[0] = outputPeaks[1] = 0;
+    // A block of no frames still runs the pending recomputations.
+    if (frames < 0)
+        frames = 0;
+    const bool copyLeft = Aliases(inputs, outputs, 0);
+    const bool copyRight = Aliases(inputs, outputs, 1);
+    if ((copyLeft || copyRight) && frames > kCopyFrames)
+        return RunInPieces(inputs, outputs, inputPeaks, outputPeaks, frames);
+
+    savedFloatMode = EnterFlushMode();
+    frameOpen = true;
+    blockFault = false;
+    if (copyLeft || copyRight) {
+        for (int c = 0; c < 2; ++c) {
+            frameInputs[c] = inputs[c];
+            if (c == 0 ? copyLeft : copyRight) {
+                float* copy = inputCopy.get() + c * kCopyFrames;
+                std::memcpy(copy, inputs[c], size_t(frames) * sizeof(float));
+                frameInputs[c] = copy;
+            }
+        }
+        inputs = frameInputs;
+    }
+    return true;
+}
+
+// A block too large for the copy, in a layout that needs one: consecutive
+// pieces that fit, with the peaks of the whole block.
+bool CBRVDSPAlgInterface::RunInPieces(float** inputs, float** outputs, float* inputPeaks,
+                                      float* outputPeaks, int frames)
+{
+    for (int done = 0; done < frames; done += kCopyFrames) {
+        const int n = std::min(kCopyFrames, frames - done);
+        float* in[2] = {inputs[0] + done, inputs[1] + done};
+        float* out[2] = {outputs[0] + done, outputs[1] + done};
+        Process(in, out, pieceInputPeaks, pieceOutputPeaks, n);
+        for (int c = 0; c < 2; ++c) {
+            inputPeaks[c] = std::max(inputPeaks[c], pieceInputPeaks[c]);
+            outputPeaks[c] = std::max(outputPeaks[c], pieceOutputPeaks[c]);
+        }
+    }
+    lastInputPeaks = inputPeaks;
+    lastOutputPeaks = outputPeaks;
+    return false;
+}
+
+void CBRVDSPAlgInterface::CloseFrame()
+{
+    if (!frameOpen)
+        return;
+    frameOpen = false;
+    LeaveFlushMode(savedFloatMode);
 }
 
 void CBRVDSPAlgInterface::CopyThrough(float** inputs, float** outputs, float* inputPeaks,
@@ -160,13 +273,16 @@ void CBRVDSPAlgInterface::CopyThrough(float** inputs, float** outputs, float* in
     }
     lastInputPeaks = inputPeaks;
     lastOutputPeaks = outputPeaks;
+    // Passing a bad input through leaves the pedal's state untouched.
+    blockFault = false;
+    CloseFrame();
 }
 
-bool CBRVDSPAlgInterface::BeginProcess(float** inputs, float** outputs, float* inputPeaks,
-                                       float* outputPeaks, int frames, bool recomputeFirst)
+bool CBRVDSPAlgInterface::BeginProcess(float**& inputs, float** outputs, float* inputPeaks,
+                                       float* outputPeaks, int& frames, bool recomputeFirst)
 {
-    inputPeaks[0] = inputPeaks[1] = 0;
-    outputPeaks[0] = outputPeaks[1] = 0;
+    if (!OpenFrame(inputs, outputs, inputPeaks, outputPeaks, frames))
+        return true;
     if (recomputeFirst)
         RunPendingUpdates();
     if (bypass) {
@@ -182,6 +298,15 @@ void CBRVDSPAlgInterface::EndProcess(float** outputs, float* inputPeaks, float* 
                                      int frames)
 {
     MeasurePeaks(outputs, frames, outputPeaks);
+    if (blockFault) {
+        // A non-finite or absurd sample went in or came out: the running
+        // state may hold it. The next block starts from a fresh state, so
+        // nothing latches.
+        blockFault = false;
+        Reset();
+        fullUpdateNeeded = true;
+    }
     lastInputPeaks = inputPeaks;
     lastOutputPeaks = outputPeaks;
+    CloseFrame();
 }

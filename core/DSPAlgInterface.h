@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -38,7 +39,8 @@ public:
     virtual float GetTapState() { return tapState; }
     virtual void Reserved1(int32_t, int32_t, int32_t, int32_t) {}
     // One stereo block. The frame count is not bounded by maxBlockSize;
-    // inputs and outputs may be the same buffers.
+    // inputs and outputs may be the same buffers, and one input may be
+    // another channel's output. A negative count is taken as 0.
     virtual void Process(float** inputs, float** outputs, float* inputPeaks, float* outputPeaks,
                          int frames) = 0;
     // Recompute coefficients from the parameters; with `full` also what
@@ -100,20 +102,53 @@ public:
 protected:
     // Helpers for the common frame of Process.
     //
-    // BeginProcess zeroes the four peaks, recomputes (before the footswitch
-    // test when recomputeFirst is set, else only while switched on) and, while
-    // bypassed, copies input to output with the peaks. Returns true when the
-    // block is done (bypassed). Otherwise the pedal measures its input peaks
-    // (MeasurePeaks) before it writes any output, processes, and calls
-    // EndProcess.
-    bool BeginProcess(float** inputs, float** outputs, float* inputPeaks, float* outputPeaks,
-                      int frames, bool recomputeFirst = false);
+    // BeginProcess opens the frame (OpenFrame), recomputes (before the
+    // footswitch test when recomputeFirst is set, else only while switched
+    // on) and, while bypassed, copies input to output with the peaks. Returns
+    // true when the block is done (bypassed). Otherwise the
+    // pedal measures its input peaks (MeasurePeaks) before it writes any
+    // output, processes, and calls EndProcess.
+    bool BeginProcess(float**& inputs, float** outputs, float* inputPeaks, float* outputPeaks,
+                      int& frames, bool recomputeFirst = false);
+    // For pedals with a frame of their own: zeroes the four peaks, takes a
+    // negative frame count as 0, and returns false when the block is done (a
+    // large block whose input aliases another channel's output, which it has
+    // run in pieces). Otherwise flushes subnormal numbers to zero until the frame closes
+    // (EndProcess or CopyThrough), and points `inputs` at a copy of any input
+    // that is also the other channel's output, so that writing one channel
+    // never changes what the other reads.
+    bool OpenFrame(float**& inputs, float** outputs, float* inputPeaks, float* outputPeaks,
+                   int& frames);
+    // Closes the frame after processing: output peaks, and recovery from a
+    // block that met a non-finite or absurd sample (see MeasurePeaks).
     void EndProcess(float** outputs, float* inputPeaks, float* outputPeaks, int frames);
     void RunPendingUpdates();
     static float Peak(const float* samples, int frames);
-    static void MeasurePeaks(float** channels, int frames, float* peaks);
+    // Peaks of both channels; a sample beyond kAbsurdLevel or not finite
+    // marks the block, so that EndProcess starts the next block afresh.
+    void MeasurePeaks(float** channels, int frames, float* peaks);
     // Copies input to output (in place allowed), measuring the input peaks
-    // first; the output peaks equal them. Remembers the peak arrays.
+    // first; the output peaks equal them. Remembers the peak arrays and closes
+    // the frame.
     void CopyThrough(float** inputs, float** outputs, float* inputPeaks, float* outputPeaks,
                      int frames);
+
+    // No signal reaches this (+180 dBFS); beyond it a value is garbage.
+    static constexpr float kAbsurdLevel = 1e9f;
+
+private:
+    void CloseFrame();
+    bool RunInPieces(float** inputs, float** outputs, float* inputPeaks, float* outputPeaks,
+                     int frames);
+
+    // Inputs that alias the other channel's output are copied here, at most
+    // kCopyFrames per channel; larger blocks in such a layout run in pieces.
+    static constexpr int kCopyFrames = 4096;
+    std::unique_ptr<float[]> inputCopy;
+    float* frameInputs[2];
+    float pieceInputPeaks[2];
+    float pieceOutputPeaks[2];
+    uint32_t savedFloatMode;
+    bool frameOpen;
+    bool blockFault;
 };

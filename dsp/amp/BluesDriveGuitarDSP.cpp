@@ -204,6 +204,8 @@ void CBRVBluesDriveGuitarDSP::UpdateParameters(bool full)
 
 void CBRVBluesDriveGuitarDSP::Process(float** in, float** out, float* inPeaks, float* outPeaks, int frames)
 {
+    if (!OpenFrame(in, out, inPeaks, outPeaks, frames))
+        return;
     if (bypass) {
         CopyThrough(in, out, inPeaks, outPeaks, frames);
         return;

@@ -219,8 +219,8 @@ void CBRVOctaverDSP::UpdateParameters(bool full)
 void CBRVOctaverDSP::Process(float** inputs, float** outputs, float* inputPeaks, float* outputPeaks,
                              int frames)
 {
-    inputPeaks[0] = inputPeaks[1] = 0;
-    outputPeaks[0] = outputPeaks[1] = 0;
+    if (!OpenFrame(inputs, outputs, inputPeaks, outputPeaks, frames))
+        return;
     if (frames > lower->BlockCapacity() || frames > upper->BlockCapacity()) {
         maxBlockSize = frames;
         fullUpdateNeeded = true;

@@ -173,8 +173,8 @@ void CBRVBPMDelayDSP::UpdateParameters(bool full)
 
 void CBRVBPMDelayDSP::Process(float** in, float** out, float* inPeaks, float* outPeaks, int frames)
 {
-    inPeaks[0] = inPeaks[1] = 0;
-    outPeaks[0] = outPeaks[1] = 0;
+    if (!OpenFrame(in, out, inPeaks, outPeaks, frames))
+        return;
     RunPendingUpdates();
     // The mode is read before the clear requests (see SetLoopMode).
     const int32_t mode = loopMode.load(std::memory_order_acquire);

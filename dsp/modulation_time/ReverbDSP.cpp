@@ -321,8 +321,8 @@ void CBRVReverbDSP::UpdateParameters(bool full)
 
 void CBRVReverbDSP::Process(float** in, float** out, float* inPeaks, float* outPeaks, int frames)
 {
-    inPeaks[0] = inPeaks[1] = 0;
-    outPeaks[0] = outPeaks[1] = 0;
+    if (!OpenFrame(in, out, inPeaks, outPeaks, frames))
+        return;
     RunPendingUpdates();
     if (bypass || !lines[kPreDelayLine] || !diffuserLines[0]) {
         // Switching on again starts from silence.
