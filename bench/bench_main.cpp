@@ -19,12 +19,17 @@ namespace {
 constexpr int kInputs = 4;   // signal, noise, silence, tail
 constexpr int kBlocks = 3;   // 64, 256, 1024
 using bench::kInputNames;
-constexpr double kMaxRatio = 1.5;
+// Silence and a decaying tail may cost no more than this times the signal,
+// in their slowest window.
+constexpr double kMaxRatio = 1.2;
 
 struct Row {
     double nsPerSample[kInputs][kBlocks];
     double ratio[kInputs][kBlocks];   // to the signal timed alongside
+    double worst[kInputs][kBlocks];   // the slowest window's, silence and tail
     double plugInOverhead[kBlocks];   // the adapter's ns per block
+    double allocations = NAN;         // per block, the most of any pedal or plug-in run
+    double automatedAllocations = NAN;   // per block, every parameter and the tempo automated
     double subnormalSeconds = NAN;
     double recomputeUs = NAN;
     std::map<std::string, double> presetNs;   // by preset name, at 256 frames
@@ -32,6 +37,7 @@ struct Row {
     {
         std::fill(&nsPerSample[0][0], &nsPerSample[0][0] + kInputs * kBlocks, NAN);
         std::fill(&ratio[0][0], &ratio[0][0] + kInputs * kBlocks, NAN);
+        std::fill(&worst[0][0], &worst[0][0] + kInputs * kBlocks, NAN);
         std::fill(plugInOverhead, plugInOverhead + kBlocks, NAN);
     }
 };
@@ -48,6 +54,13 @@ int BlockIndex(const std::string& name)
 void KeepFastest(double& slot, double value)
 {
     if (std::isnan(slot) || value < slot)
+        slot = value;
+}
+
+// The larger of the two, where NaN means no value yet.
+void KeepLargest(double& slot, double value)
+{
+    if (std::isnan(slot) || value > slot)
         slot = value;
 }
 
@@ -68,10 +81,11 @@ public:
         if (rows.empty())
             return;
         std::printf("\n| pedal | ns/sample 64 | ns/sample 256 | ns/sample 1024 | x real time (256) "
-                    "| noise / signal | silence / signal | tail / signal | subnormal tail (s) "
-                    "| full recompute (us) | adapter (ns/block) | heaviest preset (ns/sample, 256) |\n");
-        std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
-        std::vector<std::string> over;
+                    "| noise / signal | silence / signal | slowest silence window / signal | tail / signal "
+                    "| slowest tail window / signal | subnormal tail (s) | full recompute (us) "
+                    "| adapter (ns/block) | allocs/block automated | heaviest preset (ns/sample, 256) |\n");
+        std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
+        std::vector<std::string> over, allocating;
         for (const auto& entry : rows) {
             const Row& r = entry.second;
             std::printf("| %s", entry.first.c_str());
@@ -79,14 +93,20 @@ public:
                 Print(r.nsPerSample[0][b], "%.1f");
             Print(1e9 / (r.nsPerSample[0][1] * bench::kRate), "%.0f");
             for (int input = 1; input < kInputs; ++input) {
-                const double ratio = WorstRatio(r, input);
-                Print(ratio, "%.2f");
-                if (input != bench::kNoise && ratio > kMaxRatio)
+                Print(Largest(r.ratio[input]), "%.2f");
+                if (input == bench::kNoise)
+                    continue;
+                const double worst = Largest(r.worst[input]);
+                Print(worst, "%.2f");
+                if (worst > kMaxRatio)
                     over.push_back(entry.first + " " + kInputNames[input]);
             }
             Print(r.subnormalSeconds, "%.2f");
             Print(r.recomputeUs, "%.1f");
             Print(r.plugInOverhead[1], "%.0f");
+            Print(r.automatedAllocations, "%.2f");
+            if (r.allocations > 0 || r.automatedAllocations > 0)
+                allocating.push_back(entry.first);
             const auto heaviest = std::max_element(
                 r.presetNs.begin(), r.presetNs.end(),
                 [](const std::pair<const std::string, double>& a, const std::pair<const std::string, double>& b) {
@@ -100,9 +120,11 @@ public:
         }
         std::printf("\nRatios are the largest over the three block sizes.\n");
         // Noise may cost more by design (a compressor above its threshold);
-        // silence and a tail may not.
+        // silence and a tail may not, in any window.
         for (const std::string& o : over)
-            std::printf("Above %.1f x the signal cost: %s\n", kMaxRatio, o.c_str());
+            std::printf("Above %.1f x the signal cost in a window: %s\n", kMaxRatio, o.c_str());
+        for (const std::string& a : allocating)
+            std::printf("Allocates on the audio thread: %s\n", a.c_str());
     }
 
 private:
@@ -115,13 +137,13 @@ private:
             std::printf("-");
     }
 
-    // The largest ratio of an input's cost to the signal's, over block sizes.
-    static double WorstRatio(const Row& r, int input)
+    // The largest of a ratio over the block sizes.
+    static double Largest(const double (&ratios)[kBlocks])
     {
         double worst = NAN;
-        for (int b = 0; b < kBlocks; ++b)
-            if (std::isfinite(r.ratio[input][b]) && !(r.ratio[input][b] <= worst))
-                worst = r.ratio[input][b];
+        for (double ratio : ratios)
+            if (std::isfinite(ratio) && !(ratio <= worst))
+                worst = ratio;
         return worst;
     }
 
@@ -143,10 +165,14 @@ private:
                 return;
             Row& r = rows[parts[1]];
             for (int input = 0; input < kInputs; ++input) {
-                KeepFastest(r.nsPerSample[input][block], CounterValue(run, kInputNames[input]));
-                KeepFastest(r.ratio[input][block],
-                            CounterValue(run, (std::string(kInputNames[input]) + "/signal").c_str()));
+                const std::string name = kInputNames[input];
+                KeepFastest(r.nsPerSample[input][block], CounterValue(run, name.c_str()));
+                KeepFastest(r.ratio[input][block], CounterValue(run, (name + "/signal").c_str()));
+                const double worst = CounterValue(run, (name + "/signal_worst").c_str());
+                if (!std::isnan(worst))
+                    KeepFastest(r.worst[input][block], worst);
             }
+            KeepLargest(r.allocations, CounterValue(run, "allocs/block"));
             const double s = CounterValue(run, "subnormal_s");
             if (std::isnan(r.subnormalSeconds) || s > r.subnormalSeconds)
                 r.subnormalSeconds = s;
@@ -164,6 +190,9 @@ private:
             const int block = BlockIndex(parts[2]);
             if (block >= 0)
                 KeepFastest(rows[parts[1]].plugInOverhead[block], CounterValue(run, "adapter_ns/block"));
+            KeepLargest(rows[parts[1]].allocations, CounterValue(run, "allocs/block"));
+        } else if (parts.size() == 2 && parts[0] == "Automation") {
+            KeepLargest(rows[parts[1]].automatedAllocations, CounterValue(run, "allocs/block"));
         }
     }
 

@@ -84,6 +84,11 @@ double PairedWindows::SignalNsPerSample() const { return Mean(signal) / double(k
 
 double PairedWindows::Ratio() const { return Mean(input) / Mean(signal); }
 
+double PairedWindows::WorstRatio() const
+{
+    return *std::max_element(input.begin(), input.end()) / Mean(signal);
+}
+
 double PairedWindows::NsPerBlockOver(int block) const
 {
     return (Mean(input) - Mean(signal)) / double(kWindowFrames) * block * 1e9;

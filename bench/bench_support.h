@@ -136,8 +136,11 @@ struct PairedWindows {
     // Mean costs in ns per stereo frame, of the input and of the reference.
     double NsPerSample() const;
     double SignalNsPerSample() const;
-    // The input's cost over the reference's.
+    // The input's mean cost over the reference's.
     double Ratio() const;
+    // The input's slowest window over the reference's mean: a stretch of
+    // blocks that stalls shows here even when the mean hides it.
+    double WorstRatio() const;
     // The cost difference per block of `block` frames, input minus reference.
     double NsPerBlockOver(int block) const;
 

@@ -10,16 +10,18 @@
 //
 // Costs are measured in windows of 0.256 s, each input on its own instance:
 // 2 s of full-scale noise, 2 s of digital silence, and a loud burst (not
-// timed) with the tail after it. Every window of an input is timed right
-// after a window of the guitar-like phrase on a fourth instance, so that both
-// meet the same load on the machine; per window position the fastest of
-// three episodes counts, and an input's cost is the mean over its windows.
+// timed) with the 30.7 s of silence after it, its decaying tail. Every window
+// of an input is timed right after a window of the guitar-like phrase on a
+// fourth instance, so that both meet the same load on the machine; per
+// window position the fastest of three episodes counts. An input's cost is
+// the mean over its windows; for silence and the tail also its slowest
+// window ("_worst"), since a state decaying through the subnormal range
+// stalls a stretch of blocks that the mean over 30 s would dilute.
 //
-// The tail lasts until half a second after the last block that met a
-// subnormal in a probe that follows one tail block by block for the
-// processor's flag (at least 2 s, at most 30.7 s). "subnormal_s" is how long
-// the probed tail met subnormals: it shows on any machine, even where
-// subnormal arithmetic happens to be cheap. "allocs/block" must stay 0.
+// "subnormal_s" is how long the tail met subnormal operands in a probe that
+// follows it block by block for the processor's flag: it shows on any
+// machine, even where subnormal arithmetic happens to be cheap.
+// "allocs/block" must stay 0.
 #include "bench/bench_support.h"
 
 #include "tests/kit/registry.h"
@@ -42,8 +44,8 @@ Runner MakeRunner(const kit::PedalInfo& pedal, int block)
     return Runner(bench::Algorithm{kit::Create(pedal, kRate, block)}, block);
 }
 
-constexpr size_t kSteadyFrames = 8 * kWindowFrames;      // 2 s
-constexpr size_t kMaxTailFrames = 120 * kWindowFrames;   // 30.7 s
+constexpr size_t kSteadyFrames = 8 * kWindowFrames;   // 2 s
+constexpr size_t kTailFrames = 120 * kWindowFrames;   // 30.7 s
 constexpr int kEpisodes = 3;
 
 void RunPedal(benchmark::State& state, const kit::PedalInfo& pedal, int block)
@@ -62,19 +64,12 @@ void RunPedal(benchmark::State& state, const kit::PedalInfo& pedal, int block)
 
     tail.Burst();
     int tailHits = 0;
-    size_t lastHit = 0;
-    for (size_t n = 0; n < kMaxTailFrames; n += size_t(block)) {
-        if (tail.StepProbed(size_t(block))) {
-            ++tailHits;
-            lastHit = n + size_t(block);
-        }
-    }
-    size_t tailFrames = std::max(kSteadyFrames, lastHit + size_t(kRate / 2));
-    tailFrames = std::min(kMaxTailFrames, (tailFrames + kWindowFrames - 1) / kWindowFrames * kWindowFrames);
+    for (size_t n = 0; n < kTailFrames; n += size_t(block))
+        tailHits += tail.StepProbed(size_t(block));
 
     bench::PairedWindows windows[4] = {bench::PairedWindows(0), bench::PairedWindows(kSteadyFrames / kWindowFrames),
                                        bench::PairedWindows(kSteadyFrames / kWindowFrames),
-                                       bench::PairedWindows(tailFrames / kWindowFrames)};
+                                       bench::PairedWindows(kTailFrames / kWindowFrames)};
     const size_t allocations = bench::AllocationCount();
     for (auto _ : state) {
         for (int e = 0; e < kEpisodes; ++e) {
@@ -90,8 +85,9 @@ void RunPedal(benchmark::State& state, const kit::PedalInfo& pedal, int block)
         state.SetIterationTime(windows[bench::kNoise].SignalNsPerSample() * 1e-9 * double(kWindowFrames));
     }
     const size_t allocated = bench::AllocationCount() - allocations;
-    const double timedBlocks = double((3 * kSteadyFrames + 2 * tailFrames) / size_t(block)) * kEpisodes *
-                               double(state.iterations());
+    // Each episode: noise, silence and the tail, each with its signal, and the burst.
+    const double timedBlocks = double((4 * kSteadyFrames + 2 * kTailFrames + bench::kBurstFrames) / size_t(block)) *
+                               kEpisodes * double(state.iterations());
 
     const double signalNs = windows[bench::kNoise].SignalNsPerSample();
     state.counters["signal"] = signalNs;
@@ -100,6 +96,8 @@ void RunPedal(benchmark::State& state, const kit::PedalInfo& pedal, int block)
         const std::string name = bench::kInputNames[input];
         state.counters[name] = windows[input].NsPerSample();
         state.counters[name + "/signal"] = windows[input].Ratio();
+        if (input != bench::kNoise)
+            state.counters[name + "/signal_worst"] = windows[input].WorstRatio();
     }
     state.counters["subnormal_s"] = double(tailHits) * block / kRate;
     state.counters["silence_subnormal"] = double(silenceHits) * block / double(kSteadyFrames);

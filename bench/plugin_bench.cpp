@@ -11,6 +11,12 @@
 // interfaces, where nothing else is left to time. The two are different
 // builds of the same pedal code, so per-sample differences of a few per cent
 // are code placement, not adapter work.
+//   Automation/<name>      the phrase in blocks of 256 frames while a host
+//                          automates every parameter before every block and
+//                          changes its tempo, "Sync coeff" held on a note
+//                          value so that "Rate" and "Tempo" changes take the
+//                          tempo-sync path: "allocs/block" must be 0, as on
+//                          any block of the audio thread.
 #include "bench/bench_support.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -104,6 +111,71 @@ void RunPlugIn(benchmark::State& state, const PlugInModule& module, const kit::P
                              10.0 * kEmptyCalls);
 }
 
+constexpr int kAutomationBlock = 256;
+constexpr int kAutomatedBlocks = 2000;   // about 10.7 s
+
+// A value in 0..1 per block and parameter, different at every block.
+float Sweep(int block, int parameter)
+{
+    const double x = 0.13 + 0.6180339887 * double(block) + 0.2113 * double(parameter);
+    return float(x - std::floor(x));
+}
+
+void RunAutomation(benchmark::State& state, const PlugInModule& module, const kit::PedalInfo& pedal)
+{
+    std::string error;
+    const size_t beforeLoad = bench::AllocationCount();
+    std::unique_ptr<vsthost::HostedPlugin> plugin = vsthost::HostedPlugin::Load(module.path, &error);
+    if (!plugin) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    // Creating an instance allocates inside the module: if the count did not
+    // see that, it could not see an allocation per block either.
+    if (bench::AllocationCount() == beforeLoad) {
+        state.SkipWithError("the module's allocations do not reach this program's count");
+        return;
+    }
+    plugin->Configure(float(bench::kRate), kAutomationBlock);
+    // The plug-in's parameter indices are the algorithm's keys.
+    int syncIndex = -1;
+    kit::Create(pedal, bench::kRate, kAutomationBlock)->GetParameterByName("Sync coeff", &syncIndex);
+    const int parameters = plugin->effect()->numParams;
+
+    bench::BlockRunner<PlugIn> runner(PlugIn{std::move(plugin)}, kAutomationBlock);
+    vsthost::HostedPlugin& host = *runner.target.plugin;
+    runner.Feed(bench::Inputs(bench::kSignal));
+    int block = 0;
+    auto automatedBlock = [&] {
+        for (int i = 0; i < parameters; ++i) {
+            float v = Sweep(block, i);
+            if (i == syncIndex)
+                v = 0.25f + 0.75f * v;   // a note value, never "Off"
+            host.SetParameter(i, v);
+        }
+        host.host().tempo = 60.0 + 120.0 * double(Sweep(block, parameters));
+        runner.Step();
+        ++block;
+    };
+    // Once through first: what is built on first use is not per block.
+    for (int b = 0; b < 64; ++b)
+        automatedBlock();
+
+    const size_t allocations = bench::AllocationCount();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int b = 0; b < kAutomatedBlocks; ++b)
+            automatedBlock();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        seconds += took.count();
+        state.SetIterationTime(took.count());
+    }
+    const double blocks = double(kAutomatedBlocks) * double(state.iterations());
+    state.counters["allocs/block"] = double(bench::AllocationCount() - allocations) / blocks;
+    state.counters["automated"] = seconds / (blocks * kAutomationBlock) * 1e9;
+}
+
 } // namespace
 
 void bench::RegisterPlugInBenchmarks()
@@ -119,6 +191,11 @@ void bench::RegisterPlugInBenchmarks()
                     ->UseManualTime()
                     ->Iterations(1);
             }
+            benchmark::RegisterBenchmark(
+                ("Automation/" + pedal.name).c_str(),
+                [&module, &pedal](benchmark::State& s) { RunAutomation(s, module, pedal); })
+                ->UseManualTime()
+                ->Iterations(1);
         }
     }
 }
