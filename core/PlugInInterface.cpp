@@ -8,12 +8,8 @@ CBRVPlugInInterface::CBRVPlugInInterface(bool usePresetBank, bool privateInstall
       presetBank(nullptr),
       usePresetBank(usePresetBank)
 {
-    if (!usePresetBank)
-        return;
-    presetBank = new CPresetBankFile();
-    // The result is not acted on: a bank that failed to open reports its
-    // failure on every save.
-    presetBank->Open(GetPresetBankPath(privateInstall));
+    if (usePresetBank)
+        presetBank = OpenPresetBank(privateInstall);
 }
 
 CBRVPlugInInterface::~CBRVPlugInInterface()

@@ -19,6 +19,7 @@ public:
     // With usePresetBank, opens (or creates) the user preset bank in the
     // per-user documents folder when privateInstall is set, else in the
     // shared one. A bank that cannot be opened stays in place; its saves fail.
+    // A program linked without the bank library has none (presetBank null).
     CBRVPlugInInterface(bool usePresetBank, bool privateInstall);
     CBRVPlugInInterface(const CBRVPlugInInterface&) = delete;
     CBRVPlugInInterface& operator=(const CBRVPlugInInterface&) = delete;

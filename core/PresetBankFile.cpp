@@ -8,13 +8,16 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
@@ -33,6 +36,11 @@ constexpr const char* kDocType =
 constexpr float kBankVersion = 1.0f;
 constexpr const char* kCountKey = "Number of presets";
 constexpr const char* kEntryPrefix = "Preset ";
+// Far above any bank (thousands of presets take a few MiB, six levels of
+// elements): a file past either is damaged and is not handed to the parser,
+// whose recursion a deep file would run off the stack.
+constexpr size_t kMaxBankBytes = size_t(16) << 20;
+constexpr int kMaxBankDepth = 32;
 
 // A relative path would put the bank wherever the host's working folder is.
 // Throws the conversion error for a path that is not UTF-8.
@@ -52,11 +60,114 @@ bool Exists(const std::string& path)
     return brv::os::IsRegularFile(p) || brv::os::FolderExists(p);
 }
 
-std::string Format(const char* format, double value)
+// Numbers read the same under every process locale: "%.20g" and "%#.1f" of
+// the C locale.
+std::string FormatReal(double value)
 {
     char text[64];
-    std::snprintf(text, sizeof text, format, value);
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 20).ptr;
+    return std::string(text, end);
+}
+
+std::string FormatVersion(float version)
+{
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, double(version), std::chars_format::fixed, 1).ptr;
+    return std::string(text, end);
+}
+
+// Texts as XML 1.0 allows them, so that every property-list reader opens the
+// bank: ill-formed UTF-8 (encoded surrogates too) and the noncharacters
+// U+FFFE and U+FFFF become U+FFFD; control characters other than tab, line
+// feed and carriage return are dropped.
+std::string XmlText(const std::string& text)
+{
+    const UTF16String units = utf8util::UTF8ToUTF16Replacing(text);
+    UTF16String kept;
+    kept.reserve(units.size());
+    for (char16_t u : units) {
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')
+            continue;
+        kept += u == 0xFFFE || u == 0xFFFF ? char16_t(0xFFFD) : u;
+    }
+    return utf8util::UTF16ToUTF8(kept);
+}
+
+// Some builds of the printer copy "&#x" through as the start of a character
+// reference (Debian's escapes it); for those a literal one is handed over
+// with its ampersand written as a reference itself.
+std::string PrintableText(std::string text)
+{
+    static const bool passesReferences = [] {
+        std::string printed;
+        TiXmlBase::EncodeString("&#x41;", &printed);
+        return printed == "&#x41;";
+    }();
+    if (!passesReferences)
+        return text;
+    for (size_t at = text.find("&#x"); at != std::string::npos; at = text.find("&#x", at + 6))
+        text.replace(at, 1, "&#x26;");
     return text;
+}
+
+// Every text of the tree made valid and printable; CDATA becomes plain text,
+// which the printer escapes.
+void PrepareTexts(TiXmlNode* node)
+{
+    for (TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+        if (TiXmlText* text = child->ToText()) {
+            text->SetCDATA(false);
+            text->SetValue(PrintableText(XmlText(text->ValueStr())));
+        } else {
+            PrepareTexts(child);
+        }
+    }
+}
+
+// The deepest element nesting of an XML text as the parser will see it:
+// comments, CDATA sections, declarations and quoted attribute values open no
+// element, and an element ends at its end tag or its "/>". Counting stops
+// once past `limit`.
+int ElementDepth(const std::string& text, int limit)
+{
+    const size_t n = text.size();
+    int depth = 0, deepest = 0;
+    size_t i = 0;
+    auto skipPast = [&](const char* end) {
+        const size_t at = text.find(end, i);
+        i = at == std::string::npos ? n : at + std::strlen(end);
+    };
+    while ((i = text.find('<', i)) != std::string::npos) {
+        const unsigned char next = i + 1 < n ? (unsigned char)text[i + 1] : 0;
+        if (text.compare(i, 4, "<!--") == 0) {
+            skipPast("-->");
+        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+            skipPast("]]>");
+        } else if (next == '/') {
+            depth = std::max(0, depth - 1);
+            i += 2;
+        } else if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '_' || next >= 0x80) {
+            char quote = 0;
+            size_t j = i + 1;
+            for (; j < n; ++j) {
+                const char c = text[j];
+                if (quote)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+            }
+            if (j >= n || text[j - 1] != '/')
+                deepest = std::max(deepest, ++depth);
+            if (deepest > limit)
+                break;
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return deepest;
 }
 
 std::string FormatEntryKey(int number)
@@ -117,7 +228,7 @@ void SetText(TiXmlElement* e, const std::string& text)
 void FillValues(TiXmlElement* array, const std::vector<float>& values)
 {
     for (float v : values)
-        AddTextElement(array, "real", Format("%.20g", double(v)));
+        AddTextElement(array, "real", FormatReal(double(v)));
 }
 
 TiXmlElement* TopDictionary(TiXmlDocument* doc)
@@ -144,7 +255,7 @@ void BuildEmptyBank(TiXmlDocument* doc, float version)
     docType->SetValue(kDocType);
     doc->LinkEndChild(docType);
     TiXmlElement* plist = AddElement(doc, "plist");
-    plist->SetAttribute("version", Format("%#.1f", version));
+    plist->SetAttribute("version", FormatVersion(version));
     AddElement(plist, "dict");
 }
 
@@ -171,7 +282,9 @@ TiXmlElement* FindArrayToReplace(TiXmlElement* pedal, const std::string& name)
 // Puts the preset into the pedal's dictionary and rewrites its count.
 void WritePreset(TiXmlElement* pedal, const CPresetRecord& preset, bool replace)
 {
-    TiXmlElement* old = replace ? FindArrayToReplace(pedal, preset.name) : nullptr;
+    // Compared and stored as the file holds it.
+    const std::string name = XmlText(preset.name);
+    TiXmlElement* old = replace ? FindArrayToReplace(pedal, name) : nullptr;
     if (old) {
         TiXmlElement array("array");
         FillValues(&array, preset.values);
@@ -185,7 +298,7 @@ void WritePreset(TiXmlElement* pedal, const CPresetRecord& preset, bool replace)
         AddTextElement(pedal, "key", FormatEntryKey(highest + 1));
         TiXmlElement* entry = AddElement(pedal, "dict");
         AddTextElement(entry, "key", "Preset Name");
-        AddTextElement(entry, "string", preset.name);
+        AddTextElement(entry, "string", name);
         AddTextElement(entry, "key", "Parameters");
         FillValues(AddElement(entry, "array"), preset.values);
     }
@@ -208,14 +321,12 @@ void WritePreset(TiXmlElement* pedal, const CPresetRecord& preset, bool replace)
     TiXmlElement* count = countKey->NextSiblingElement();
     if (!IsElement(count, "integer"))
         count = pedal->InsertAfterChild(countKey, TiXmlElement("integer"))->ToElement();
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", entries);
-    SetText(count, text);
+    SetText(count, std::to_string(entries));
 }
 
 void AddToBank(TiXmlElement* top, const CPresetRecord& preset, uint32_t fourCharId, bool replace)
 {
-    const std::string section = "Effect " + FourCharCodeToString(fourCharId);
+    const std::string section = XmlText("Effect " + FourCharCodeToString(fourCharId));
     TiXmlElement* pedal = nullptr;
     for (TiXmlElement* key = top->FirstChildElement("key"); key;
          key = key->NextSiblingElement("key")) {
@@ -240,17 +351,47 @@ void KeepWhiteSpace()
 
 enum class BankState { Read, Missing, Unusable, Unreadable };
 
-// Reads the bank file into doc. Unusable: it does not parse or holds no
-// property list with a top dictionary. Unreadable: it exists but will not open.
+// The file's bytes, with line ends made line feeds as the parser's own file
+// loading makes them; false when it holds more than `limit` bytes or a read
+// fails.
+bool ReadText(FILE* f, size_t limit, std::string* text)
+{
+    char block[65536];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) {
+        if (text->size() + got > limit)
+            return false;
+        text->append(block, got);
+    }
+    if (std::ferror(f))
+        return false;
+    size_t out = 0;
+    for (size_t i = 0; i < text->size(); ++i) {
+        const char c = (*text)[i];
+        if (c == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n')
+            continue;
+        (*text)[out++] = c == '\r' ? '\n' : c;
+    }
+    text->resize(out);
+    return true;
+}
+
+// Reads the bank file into doc. Unusable: it is far too large or too deeply
+// nested, does not parse, or holds no property list with a top dictionary.
+// Unreadable: it exists but will not open.
 BankState ReadBank(const std::string& path, TiXmlDocument* doc)
 {
     KeepWhiteSpace();
     FILE* f = OpenFileUTF8(path, "rb");
     if (!f)
         return Exists(path) ? BankState::Unreadable : BankState::Missing;
-    bool loaded = doc->LoadFile(f);
+    std::string text;
+    const bool read = ReadText(f, kMaxBankBytes, &text);
     std::fclose(f);
-    return loaded && TopDictionary(doc) ? BankState::Read : BankState::Unusable;
+    if (!read || ElementDepth(text, kMaxBankDepth) > kMaxBankDepth)
+        return BankState::Unusable;
+    doc->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    return !doc->Error() && TopDictionary(doc) ? BankState::Read : BankState::Unusable;
 }
 
 bool SyncToDisk(FILE* f)
@@ -266,11 +407,13 @@ bool SyncToDisk(FILE* f)
 // bank, so that a reader never sees a half-written file.
 bool WriteAtomically(const TiXmlDocument& doc, const std::string& path)
 {
+    TiXmlDocument printable(doc);
+    PrepareTexts(&printable);
     const std::string temp = path + ".tmp";
     FILE* f = TiXmlFOpenUTF8(temp.c_str(), "w");
     if (!f)
         return false;
-    bool ok = doc.SaveFile(f);
+    bool ok = printable.SaveFile(f);
     ok = std::fflush(f) == 0 && ok;
     ok = SyncToDisk(f) && ok;
     ok = std::fclose(f) == 0 && ok;
@@ -282,6 +425,22 @@ bool WriteAtomically(const TiXmlDocument& doc, const std::string& path)
     if (!ok)
         std::filesystem::remove(FsPath(temp), ec);
     return ok;
+}
+
+// Creates `folder` and the folders above it that are missing, as a desktop
+// has the user's folders in place; failures show in the bank's first write.
+void CreateFolders(const UTF16String& folder, bool userOnly)
+{
+    std::vector<UTF16String> missing;
+    for (UTF16String at = folder; !at.empty() && !brv::os::FolderExists(at);) {
+        missing.push_back(at);
+        const size_t cut = at.find_last_of(brv::os::kPathSeparator);
+        if (cut == UTF16String::npos || cut == 0)
+            break;
+        at.erase(cut);
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        brv::os::CreateFolder(*it, userOnly);
 }
 
 // Moves a bank that cannot be used out of the way (never over an earlier
@@ -427,6 +586,15 @@ bool CPresetBankFile::SavePreset(CPresetRecord* preset, CBRVDSPAlgInterface* alg
     }
 }
 
+CPresetBankFile* OpenPresetBank(bool perUser)
+{
+    auto* bank = new CPresetBankFile();
+    // The result is not acted on: a bank that failed to open reports its
+    // failure on every save.
+    bank->Open(GetPresetBankPath(perUser));
+    return bank;
+}
+
 std::string GetPresetBankPath(bool perUser)
 {
     try {
@@ -436,10 +604,8 @@ std::string GetPresetBankPath(bool perUser)
         const UTF16String company = documents + brv::os::kPathSeparator + u"Brolvane";
         const UTF16String presets = company + brv::os::kPathSeparator + u"PlugIn Presets";
         const UTF16String folder = presets + brv::os::kPathSeparator;
-        if (!brv::os::FolderExists(folder)) {
-            brv::os::CreateFolder(company);
-            brv::os::CreateFolder(presets);
-        }
+        if (!brv::os::FolderExists(folder))
+            CreateFolders(presets, perUser);
         return utf8util::UTF16ToUTF8(folder + u"Brolvane Pedals.brvpreset");
     } catch (const utf8util::utf8_conversion_error&) {
         return std::string();

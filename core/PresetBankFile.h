@@ -14,26 +14,36 @@ class TiXmlDocument;
 class CPresetBankFile {
 public:
     CPresetBankFile();
-    ~CPresetBankFile();
+    // Virtual, like SavePreset: the host-side interface reaches the bank only
+    // through these and OpenPresetBank, so a program without a bank links no
+    // XML library.
+    virtual ~CPresetBankFile();
     CPresetBankFile(const CPresetBankFile&) = delete;
     CPresetBankFile& operator=(const CPresetBankFile&) = delete;
 
     // 0: an existing bank was read; 1: a new bank was created; -1: no usable
     // path, the file failed to parse (it is set aside and a fresh bank is
-    // started) or a new bank could not be written.
+    // started) or a new bank could not be written. A file far larger or
+    // nested far deeper than any bank counts as one that failed to parse.
     int Open(const std::string& path);
     // Writes an empty bank of `version` to `path`; whether it was written.
     bool Create(const std::string& path, float version);
     // Puts `preset` into the section of `algorithm`'s pedal (appended, or with
     // replace into the entry of the same name) and writes the file; whether
     // the file was written.
-    bool SavePreset(CPresetRecord* preset, CBRVDSPAlgInterface* algorithm, bool replace);
+    virtual bool SavePreset(CPresetRecord* preset, CBRVDSPAlgInterface* algorithm, bool replace);
 
     std::string path;
     TiXmlDocument* document;
 };
 
 // Full UTF-8 path of the bank file in the per-user or the shared documents
-// folder, creating its folders when missing; empty when the documents folder
+// folder, creating its folders (the documents folder too) when missing; a
+// new per-user folder is private to the user. Empty when the documents folder
 // cannot be found or is not an absolute path.
 std::string GetPresetBankPath(bool perUser);
+
+// A new bank object opened on the bank of the per-user or the shared
+// documents folder (GetPresetBankPath), owned by the caller. A program linked
+// without the bank library (the VST plug-ins) gets null: it stores no presets.
+CPresetBankFile* OpenPresetBank(bool perUser);

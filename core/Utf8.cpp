@@ -8,12 +8,12 @@ namespace utf8util {
 
 namespace {
 
-UTF16String ToUTF16(const char* text, size_t length)
+UTF16String ToUTF16(const char* text, size_t length, bool strict)
 {
     if (length == 0)
         return {};
     uint32_t error = 0;
-    const size_t needed = brv::os::ConvertUTF8ToUTF16(text, length, nullptr, 0, true, &error);
+    const size_t needed = brv::os::ConvertUTF8ToUTF16(text, length, nullptr, 0, strict, &error);
     if (needed == 0)
         throw utf8_conversion_error(error == brv::os::kErrorNoUnicodeTranslation
                                         ? "Invalid UTF-8 sequence found in input string."
@@ -30,9 +30,11 @@ UTF16String ToUTF16(const char* text, size_t length)
 
 } // namespace
 
-UTF16String UTF8ToUTF16(const std::string& text) { return ToUTF16(text.data(), text.size()); }
+UTF16String UTF8ToUTF16(const std::string& text) { return ToUTF16(text.data(), text.size(), true); }
 
-UTF16String UTF8ToUTF16(const char* text) { return text ? ToUTF16(text, std::strlen(text)) : UTF16String(); }
+UTF16String UTF8ToUTF16(const char* text) { return text ? ToUTF16(text, std::strlen(text), true) : UTF16String(); }
+
+UTF16String UTF8ToUTF16Replacing(const std::string& text) { return ToUTF16(text.data(), text.size(), false); }
 
 std::string UTF16ToUTF8(const UTF16String& text)
 {

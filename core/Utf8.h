@@ -29,6 +29,9 @@ private:
 UTF16String UTF8ToUTF16(const std::string& text);
 // Reads up to the terminating zero; a null pointer gives an empty result.
 UTF16String UTF8ToUTF16(const char* text);
+// Lenient: every ill-formed sequence (encoded surrogates included) becomes
+// U+FFFD, so text from anywhere converts without an error.
+UTF16String UTF8ToUTF16Replacing(const std::string& text);
 // An unpaired surrogate becomes U+FFFD.
 std::string UTF16ToUTF8(const UTF16String& text);
 

@@ -1,10 +1,36 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the tools need (Debian 12). Run as root.
+# Installs what the build, the tests and the tools need (Debian 12), with the
+# German locale that the tests write preset banks under. Runs as root, or as
+# a user who may use sudo: it then runs itself again through sudo. Safe to
+# run again; it asks nothing.
 set -euo pipefail
+
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1 && sudo -v; then
+    echo "tools/setup.sh: not root, installing through sudo" >&2
+    exec sudo bash "$0" "$@"
+  fi
+  echo "tools/setup.sh: installing packages needs root: run it as root (su -c 'bash tools/setup.sh')" \
+       "or as a user allowed to use sudo" >&2
+  exit 1
+fi
+
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y --no-install-recommends \
   build-essential cmake ninja-build pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libtinyxml-dev libsndfile1-dev \
-  g++-mingw-w64-x86-64
+  g++-mingw-w64-x86-64 \
+  python3 locales
+
+# A locale with a decimal comma, as GUI hosts set one: the bank tests write
+# under it.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  if grep -q '^[# ]*de_DE\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    sed -i 's/^[# ]*\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  else
+    echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+  fi
+  locale-gen
+fi

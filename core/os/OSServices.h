@@ -46,8 +46,9 @@ constexpr char16_t kPathSeparator = u'\\';
 constexpr char16_t kPathSeparator = u'/';
 #endif
 bool FolderExists(const UTF16String& path);
-// Creates one folder level (the parent must exist).
-bool CreateFolder(const UTF16String& path);
+// Creates one folder level (the parent must exist). With userOnly, the new
+// folder is open to its owner alone where the platform sets that per folder.
+bool CreateFolder(const UTF16String& path, bool userOnly);
 bool IsRegularFile(const UTF16String& path);
 bool IsAbsolutePath(const UTF16String& path);
 // A C stdio handle for the path with a stdio mode ("rb", "w" ...), or null.

@@ -145,11 +145,21 @@ TEST_F(PosixServices, FoldersAreTestedAndCreatedOneLevelAtATime)
     const UTF16String parent = U16(root + "/home/Brolvane \xC3\x9C");
     const UTF16String child = parent + u"/PlugIn Presets";
     EXPECT_FALSE(brv::os::FolderExists(parent));
-    EXPECT_FALSE(brv::os::CreateFolder(child)); // parent missing
-    EXPECT_TRUE(brv::os::CreateFolder(parent));
-    EXPECT_TRUE(brv::os::CreateFolder(child));
+    EXPECT_FALSE(brv::os::CreateFolder(child, false)); // parent missing
+    EXPECT_TRUE(brv::os::CreateFolder(parent, false));
+    EXPECT_TRUE(brv::os::CreateFolder(child, false));
     EXPECT_TRUE(brv::os::FolderExists(child));
-    EXPECT_FALSE(brv::os::CreateFolder(child)); // already there
+    EXPECT_FALSE(brv::os::CreateFolder(child, false)); // already there
+    // A folder for the user alone, whatever the process's mask allows.
+    const UTF16String own = parent + u"/Own";
+    const mode_t mask = umask(0);
+    EXPECT_TRUE(brv::os::CreateFolder(own, true));
+    umask(mask);
+    struct stat info;
+    ASSERT_EQ(stat(utf8util::UTF16ToUTF8(own).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(utf8util::UTF16ToUTF8(child).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0777u & ~mask);
     Write("home/file", "x");
     EXPECT_FALSE(brv::os::FolderExists(U16(root + "/home/file")));
     EXPECT_TRUE(brv::os::IsRegularFile(U16(root + "/home/file")));

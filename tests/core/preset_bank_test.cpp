@@ -3,8 +3,12 @@
 #include "tests/core/test_pedal.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tinyxml.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,6 +85,66 @@ std::vector<std::string> Keys(const Section& s)
     for (const Entry& e : s.entries)
         keys.push_back(e.key);
     return keys;
+}
+
+// Sets the process locale for its lifetime; `active` is false when the
+// machine has no such locale.
+class ProcessLocale {
+public:
+    explicit ProcessLocale(const char* name) : saved(std::setlocale(LC_ALL, nullptr))
+    {
+        active = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ProcessLocale() { std::setlocale(LC_ALL, saved.c_str()); }
+    ProcessLocale(const ProcessLocale&) = delete;
+    ProcessLocale& operator=(const ProcessLocale&) = delete;
+
+    bool active;
+
+private:
+    std::string saved;
+};
+
+bool HavePython()
+{
+    return std::system("python3 -c 'import plistlib' >/dev/null 2>&1") == 0;
+}
+
+// The bank as an independent reader sees it: every preset as one line
+// "<section>|<entry>|<name as hex bytes>|<reals>", or the reader's complaint.
+std::string ReadWithPlistlib(const std::string& path)
+{
+    const std::string script =
+        "import plistlib,sys\n"
+        "d=plistlib.load(open(sys.argv[1],'rb'))\n"
+        "for s,p in d.items():\n"
+        " for k,e in p.items():\n"
+        "  if k.startswith('Preset '):\n"
+        "   print(s+'|'+k+'|'+e['Preset Name'].encode('utf-8','surrogatepass').hex()+'|'+"
+        "' '.join(repr(v) for v in e['Parameters']))\n";
+    const std::string scriptPath = path + ".py";
+    WriteAll(scriptPath, script);
+    const std::string command = "python3 '" + scriptPath + "' '" + path + "' 2>&1";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, got);
+        pclose(p);
+    }
+    return out;
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
 }
 
 class PresetBank : public ::testing::Test {
@@ -373,6 +437,195 @@ TEST_F(PresetBank, APathThatIsNotUTF8FailsToOpenWithoutThrowing)
     EXPECT_EQ(bank.Open(path), -1);
     EXPECT_FALSE(bank.SavePreset(Store("A", {1, 1, 120, 0, 0}), &pedal, false));
     EXPECT_TRUE(fs::is_empty(folder.path));
+}
+
+// Texts that XML 1.0 does not allow are not written: a reader that holds to
+// it (as property-list readers do) would reject the whole bank.
+TEST_F(PresetBank, NamesAreStoredAsTextEveryXmlReaderAccepts)
+{
+    struct Case {
+        std::string name, stored;
+    };
+    const Case cases[] = {
+        {"Tab\tLine\nReturn\r", "Tab\tLine\nReturn\r"},  // the three allowed controls
+        {"Bell\x07 Esc\x1b Unit\x1f!", "Bell Esc Unit!"},
+        {std::string("Nul\0Byte", 8), "NulByte"},
+        {"Cut \xC3", "Cut \xEF\xBF\xBD"},
+        {"Bytes \xFF\xFE end", "Bytes \xEF\xBF\xBD\xEF\xBF\xBD end"},
+        {"Overlong \xC0\xAF", "Overlong \xEF\xBF\xBD\xEF\xBF\xBD"},
+        // An encoded surrogate is three ill-formed bytes, each replaced.
+        {"Surrogate \xED\xA0\x80", "Surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"Non \xEF\xBF\xBE \xEF\xBF\xBF", "Non \xEF\xBF\xBD \xEF\xBF\xBD"},
+        {"Kept \xC3\xBC \xF0\x9F\x8E\xB8 \xEF\xBF\xBD", "Kept \xC3\xBC \xF0\x9F\x8E\xB8 \xEF\xBF\xBD"},
+        // Texts that read like character references stay what they are.
+        {"&#x41; &#x1; &#xZ &#x", "&#x41; &#x1; &#xZ &#x"},
+    };
+    CPresetBankFile bank;
+    ASSERT_EQ(bank.Open(bankPath), 1);
+    std::string expected;
+    int number = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(bank.SavePreset(Store(c.name, {0.1f, 1, 120, 0, -60}), &pedal, false));
+        char key[32];
+        std::snprintf(key, sizeof key, "Preset %03d", ++number);
+        expected += std::string("Effect tpu1|") + key + "|" + Hex(c.stored) +
+                    "|0.10000000149011612 1.0 120.0 0.0 -60.0\n";
+    }
+    // A later save re-reads the bank and writes every earlier name again.
+    ASSERT_TRUE(bank.SavePreset(Store("Last", {1, 1, 120, 0, 0}), &pedal, false));
+    expected += "Effect tpu1|Preset 011|" + Hex("Last") + "|1.0 1.0 120.0 0.0 0.0\n";
+
+    const auto sections = ReadBank(bankPath);
+    ASSERT_EQ(sections.size(), 1u);
+    ASSERT_EQ(sections[0].entries.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Hex(sections[0].entries[i].name), Hex(cases[i].stored)) << i;
+
+    // Replacing finds the entry by the name as stored.
+    ASSERT_TRUE(bank.SavePreset(Store(cases[1].name, {0.5f, 1, 120, 0, -60}), &pedal, true));
+    EXPECT_EQ(ReadBank(bankPath)[0].entries[1].reals[0], "0.5");
+    EXPECT_EQ(ReadBank(bankPath)[0].entries.size(), std::size(cases) + 1);
+
+    if (!HavePython())
+        GTEST_SKIP() << "python3 with plistlib is missing";
+    ASSERT_TRUE(bank.SavePreset(Store(cases[1].name, {0.1f, 1, 120, 0, -60}), &pedal, true));
+    EXPECT_EQ(ReadWithPlistlib(bankPath), expected);
+}
+
+// A host's locale (a decimal comma) changes none of the bank's numbers.
+TEST_F(PresetBank, NumbersAreWrittenAlikeUnderEveryLocale)
+{
+    for (const char* name : {"C", "de_DE.UTF-8"}) {
+        ProcessLocale locale(name);
+        if (!locale.active)
+            GTEST_SKIP() << name << " is not installed (tools/setup.sh generates it)";
+        char probe[16];
+        std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+        EXPECT_EQ(std::string(probe), std::string(name) == "C" ? "0.5" : "0,5") << name;
+
+        fs::remove(bankPath);
+        CPresetBankFile bank;
+        ASSERT_EQ(bank.Open(bankPath), 1) << name;
+        EXPECT_EQ(ReadAll(bankPath), Golden("empty_bank.brvpreset")) << name;
+        EXPECT_TRUE(bank.SavePreset(Store("Fat & <Warm>", {0.1f, 0.5f, 120, 3, -60}), &pedal, false));
+        EXPECT_EQ(ReadAll(bankPath), Golden("first_save.brvpreset")) << name;
+        if (HavePython()) {
+            EXPECT_EQ(ReadWithPlistlib(bankPath),
+                      "Effect tpu1|Preset 001|" + Hex("Fat & <Warm>") +
+                          "|0.10000000149011612 0.5 120.0 3.0 -60.0\n")
+                << name;
+        }
+    }
+}
+
+// A bank nested or sized far past any real one never reaches the parser
+// (whose recursion a deep file runs off the stack): it is set aside like a
+// file that does not parse, and a fresh bank takes its place.
+TEST_F(PresetBank, FilesFarPastABanksShapeAreSetAside)
+{
+    const std::string head = "<?xml version=\"1.0\" ?>\n<plist version=\"1.0\"><dict>";
+    const std::string tail = "</dict></plist>\n";
+    std::string deep = head;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<dict>";
+    deep += tail;
+    const std::string large = head + std::string((size_t(16) << 20) + 1, ' ') + tail;
+
+    const std::string* const files[] = {&deep, &large};
+    for (const std::string* bytes : files) {
+        for (bool atSave : {false, true}) {
+            SCOPED_TRACE(std::string(bytes == &deep ? "deep" : "large") + (atSave ? " at save" : " at open"));
+            fs::remove(bankPath);
+            fs::remove(bankPath + ".bad");
+            CPresetBankFile bank;
+            if (atSave) {
+                ASSERT_EQ(bank.Open(bankPath), 1);
+            }
+            WriteAll(bankPath, *bytes);
+            if (!atSave) {
+                EXPECT_EQ(bank.Open(bankPath), -1);
+            }
+            EXPECT_TRUE(bank.SavePreset(Store("A", {1, 1, 120, 0, 0}), &pedal, false));
+            EXPECT_TRUE(ReadAll(bankPath + ".bad") == *bytes);
+            const auto sections = ReadBank(bankPath);
+            ASSERT_EQ(sections.size(), 1u);
+            EXPECT_EQ(Keys(sections[0]), std::vector<std::string>{"Preset 001"});
+        }
+    }
+}
+
+// The depth is counted as the parser nests elements: what opens none does not
+// count, so no bank that parses is turned away for markup in its texts.
+TEST_F(PresetBank, OnlyElementsCountTowardsTheDepth)
+{
+    struct Case {
+        const char* what;
+        int levels;        // nested elements inside the top dictionary
+        std::string inner; // placed at the innermost level
+        int open;
+    };
+    std::string many;
+    for (int i = 0; i < 1000; ++i)
+        many += "<x/><y a=\"<z>\" b='</z><z>'></y>";
+    const Case cases[] = {
+        {"32 levels in all, the most a bank may have", 30, "", 0},
+        {"33 levels", 31, "", -1},
+        {"markup in a comment", 1, "<!-- " + std::string(100, '<') + "<a><a><a>" + " -->", 0},
+        {"markup in CDATA", 1, "<![CDATA[<a><a><a><a>]]>", 0},
+        {"empty elements and quoted markup", 1, many, 0},
+    };
+    for (const Case& c : cases) {
+        std::string file = "<?xml version=\"1.0\" ?>\n<plist version=\"1.0\"><dict>";
+        for (int i = 0; i < c.levels; ++i)
+            file += "<q>";
+        file += c.inner;
+        for (int i = 0; i < c.levels; ++i)
+            file += "</q>";
+        file += "</dict></plist>\n";
+        WriteAll(bankPath, file);
+        fs::remove(bankPath + ".bad");
+        CPresetBankFile bank;
+        EXPECT_EQ(bank.Open(bankPath), c.open) << c.what;
+        EXPECT_EQ(fs::exists(bankPath + ".bad"), c.open != 0) << c.what;
+    }
+}
+
+// A desktop has the user's folders in place; a fresh account may not yet.
+TEST_F(PresetBank, AMissingDocumentsFolderIsCreated)
+{
+    const std::string shared = folder.File("srv/shared");
+    TestDocuments documents(folder, shared);
+    fs::remove_all(folder.File("home/Documents"));
+    const std::string tail = "/Brolvane/PlugIn Presets/Brolvane Pedals.brvpreset";
+    const mode_t mask = umask(022);
+    umask(mask);
+
+    EXPECT_EQ(GetPresetBankPath(true), documents.perUser + tail);
+    for (const char* sub : {"home/Documents", "home/Documents/Brolvane", "home/Documents/Brolvane/PlugIn Presets"}) {
+        struct stat info;
+        ASSERT_EQ(stat(folder.File(sub).c_str(), &info), 0) << sub;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << sub;
+    }
+    CPresetBankFile bank;
+    EXPECT_EQ(bank.Open(GetPresetBankPath(true)), 1);
+
+    // The user dirs may name a folder below other missing ones.
+    documents.Set("XDG_CONFIG_HOME", folder.File("config"));
+    fs::create_directories(folder.File("config"));
+    WriteAll(folder.File("config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/Files/Papers\"\n");
+    EXPECT_EQ(GetPresetBankPath(true), folder.File("home/Files/Papers") + tail);
+    EXPECT_TRUE(fs::is_directory(folder.File("home/Files/Papers/Brolvane/PlugIn Presets")));
+
+    // The shared folder is for every user: the process's usual permissions.
+    EXPECT_EQ(GetPresetBankPath(false), shared + tail);
+    struct stat info;
+    ASSERT_EQ(stat(shared.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0777u & ~mask);
+
+    // No home at all: nothing is made up in its place.
+    documents.Set("HOME", folder.File("nonexistent"));
+    EXPECT_EQ(GetPresetBankPath(true), "");
+    EXPECT_FALSE(fs::exists(folder.File("nonexistent")));
 }
 
 } // namespace

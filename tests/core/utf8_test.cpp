@@ -86,4 +86,21 @@ TEST(Utf8, UnpairedSurrogatesBecomeReplacementCharacters)
         EXPECT_EQ(utf8util::UTF16ToUTF8(c.utf16), c.utf8);
 }
 
+TEST(Utf8, LenientFormReplacesEachIllFormedSequence)
+{
+    const TextCase cases[] = {
+        {"", u""},
+        {"G\xC3\xBCte \xF0\x9F\x8E\xB8", {u'G', 0xFC, u't', u'e', u' ', 0xD83C, 0xDFB8}},
+        {"a\xFF" "b", {u'a', 0xFFFD, u'b'}},
+        {"\xC3", {0xFFFD}},                                   // cut short
+        {"\xE2\x82", {0xFFFD}},                               // cut short after a valid start
+        {"\xC0\xAF", {0xFFFD, 0xFFFD}},                       // overlong
+        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},           // encoded surrogate
+        {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}}, // above U+10FFFF
+        {std::string("\0x", 2), {0, u'x'}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(utf8util::UTF8ToUTF16Replacing(c.utf8), c.utf16) << c.utf8;
+}
+
 } // namespace

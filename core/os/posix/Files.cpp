@@ -19,9 +19,9 @@ bool FolderExists(const UTF16String& path)
     return Stat(path, &info) && S_ISDIR(info.st_mode);
 }
 
-bool CreateFolder(const UTF16String& path)
+bool CreateFolder(const UTF16String& path, bool userOnly)
 {
-    return !path.empty() && mkdir(utf8util::UTF16ToUTF8(path).c_str(), 0777) == 0;
+    return !path.empty() && mkdir(utf8util::UTF16ToUTF8(path).c_str(), userOnly ? 0700 : 0777) == 0;
 }
 
 bool IsRegularFile(const UTF16String& path)

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace brv::os {
 
 namespace {
@@ -119,8 +121,11 @@ bool DocumentsFolder(bool perUser, UTF16String* folder)
     if (!perUser)
         return ReadSettingString(SettingsStore::kLocalMachine, kShellFoldersKey, kCommonDocumentsValue, folder,
                                  false);
+    // A home that does not exist (system accounts name /nonexistent) holds
+    // no documents, and nothing is created in its place.
     const std::string home = Environment("HOME");
-    if (home.empty())
+    struct stat info;
+    if (home.empty() || stat(home.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
     std::string documents = XdgDocumentsDir(home);
     if (documents.empty())

@@ -92,7 +92,8 @@ bool FolderExists(const UTF16String& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool CreateFolder(const UTF16String& path) { return CreateDirectoryW(Wide(path), nullptr) != 0; }
+// A per-user folder lies in the user's profile, whose permissions it inherits.
+bool CreateFolder(const UTF16String& path, bool) { return CreateDirectoryW(Wide(path), nullptr) != 0; }
 
 bool IsRegularFile(const UTF16String& path)
 {
