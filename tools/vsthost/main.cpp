@@ -93,15 +93,15 @@ bool ParseInteger(const std::string& text, long long* out)
     return true;
 }
 
-// A finite real number, the whole text.
+// A finite real number, the whole text. An overflow reads as infinite and
+// is refused; an underflow rounds towards 0 as any tiny value does.
 bool ParseReal(const std::string& text, double* out)
 {
     if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
         return false;
     char* end = nullptr;
-    errno = 0;
     const double v = std::strtod(text.c_str(), &end);
-    if (*end != 0 || !std::isfinite(v) || (errno == ERANGE && v != 0))
+    if (*end != 0 || !std::isfinite(v))
         return false;
     *out = v;
     return true;
@@ -481,14 +481,14 @@ int main(int argc, char** argv)
     const AEffect* e = plugin->effect();
     if (o.program >= 0) {
         if (o.program >= e->numPrograms)
-            return Error(2, "--program " + std::to_string(o.program) + " is out of 0.." +
-                                std::to_string(e->numPrograms - 1) + " for this plug-in");
+            return Error(2, "--program " + std::to_string(o.program) + ": the plug-in has " +
+                                std::to_string(e->numPrograms) + " programs, numbered from 0");
         plugin->SetProgram(int(o.program));
     }
     for (const auto& [index, value] : o.params) {
         if (index >= e->numParams)
-            return Error(2, "--param " + std::to_string(index) + " is out of 0.." +
-                                std::to_string(e->numParams - 1) + " for this plug-in");
+            return Error(2, "--param " + std::to_string(index) + ": the plug-in has " +
+                                std::to_string(e->numParams) + " parameters, numbered from 0");
         plugin->SetParameter(int(index), value);
     }
 
