@@ -12,6 +12,12 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRV_SA
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
+# The plug-ins shared by a host's two threads, under the thread sanitizer:
+# any report fails the test.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRV_TSAN=ON -DBRV_BUILD_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target vst_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '^vst\.Modules/Threads\.'
+
 # Windows cross-build: the core library with its Win32 back end and a small
 # program linked against it (compiled and linked, not run).
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then

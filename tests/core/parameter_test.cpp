@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +126,39 @@ TEST(ParameterText, NonFiniteListAndIntegerValuesAreSafe)
     EXPECT_EQ(integer.GetValueText(false, false), "inf");
     integer.value = 1e12;
     EXPECT_EQ(integer.GetValueText(false, false), "1000000000000");
+}
+
+// Hosts may run under a locale whose decimal separator is a comma; display
+// texts keep the dot and the digits printf gives in the "C" locale.
+TEST(ParameterText, NumbersKeepTheirDotUnderACommaLocale)
+{
+    const double values[] = {-17.89, 0.25, 0.35, 2.675, -0.04, 999.95, 1e300, 1e-300, 12345678.96};
+    auto printed = [](const char* format, double v) {
+        char text[400];
+        std::snprintf(text, sizeof text, format, v);
+        return std::string(text).substr(0, 15);
+    };
+    std::vector<std::string> linear, integer;
+    for (double v : values) {
+        linear.push_back(printed("%.1f", v) + " dB");
+        const double rounded = std::trunc(v + (v > 0 ? 0.5 : -0.5));
+        char whole[16];
+        std::snprintf(whole, sizeof whole, "%d", int(rounded));
+        integer.push_back((std::fabs(rounded) < 2147483647.0 ? std::string(whole) : printed("%.0f", rounded)) + " st");
+    }
+
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    ASSERT_EQ(printed("%.1f", -17.89), "-17,9");   // the locale is in force
+    for (size_t i = 0; i < std::size(values); ++i) {
+        CParameter gain(nullptr, "Gain", "dB", -1e300, 1e300, 0.1, values[i], kParamLinear);
+        CParameter steps(nullptr, "Steps", "st", -1e300, 1e300, 1, values[i], kParamInteger);
+        EXPECT_EQ(gain.GetValueText(false, true), linear[i]) << values[i];
+        EXPECT_EQ(steps.GetValueText(false, true), integer[i]) << values[i];
+        EXPECT_EQ(gain.ValueText(false, true), linear[i]) << values[i];
+    }
+    std::setlocale(LC_ALL, previous.c_str());
 }
 
 class FlagOwner : public CBRVParRelations {

@@ -450,6 +450,79 @@ TEST_P(Conformance, ABlockWithNoChangePendingAllocatesNothing)
     EXPECT_EQ(during, 0);
 }
 
+// What a host does on its audio thread: automation of every parameter
+// between blocks (with tempo sync on, so that Rate and Tempo return their
+// notice), a host tempo that changes every block, and the noise gate sending
+// its learned values.
+// Known exceptions, left to their pedals: these size their delay lines from
+// the setting (or the host tempo) and reallocate them in the recomputation,
+// on the audio thread, when it moves far enough.
+struct Reallocating {
+    const char* target;
+    const char* what;   // the parameter's host name, or "host tempo"
+};
+const Reallocating kReallocating[] = {
+    {"jm_bpm_delay_vst64", "Sync coe"},
+    {"jm_bpm_delay_vst64", "host tempo"},
+    {"km_reverb_vst64", "Mode"},
+};
+
+bool MayReallocate(const char* target, const std::string& what)
+{
+    return std::any_of(std::begin(kReallocating), std::end(kReallocating), [&](const Reallocating& r) {
+        return std::strcmp(r.target, target) == 0 && what == r.what;
+    });
+}
+
+TEST_P(Conformance, AutomationAndAChangingHostTempoAllocateNothing)
+{
+    int syncKey = -1;
+    const bool hasSync = expected->GetParameterByName("Sync coeff", &syncKey) != nullptr;
+    std::vector<float> inL(256, 0.1f), inR(256, -0.1f), outL(256), outR(256);
+    float* ins[2] = {inL.data(), inR.data()};
+    float* outs[2] = {outL.data(), outR.data()};
+    double tempo = 120;
+    auto block = [&] {
+        tempo = tempo >= 180 ? 60 : tempo + 7.5;
+        plugin->host().tempo = tempo;
+        plugin->Process(ins, outs, 256);
+    };
+    if (hasSync)
+        plugin->SetParameter(syncKey, 3.0f / 8);   // "1/4"
+    block();   // the full recomputation after creation
+    block();
+
+    // Allocations of each parameter's automation, by host index.
+    std::vector<long> byParameter(size_t(numParams()), 0);
+    for (int round = 0; round <= 4; ++round) {
+        for (int i = 0; i < numParams(); ++i) {
+            float v = float(round) / 4;
+            if (i == 0)
+                v = round == 2 ? 1.0f : 0.0f;   // switched off for one round
+            else if (i == syncKey)
+                v = 0.125f + 0.875f * v;        // never "Off"
+            alloccount::Start();
+            plugin->SetParameter(i, v);
+            block();
+            byParameter[size_t(i)] += alloccount::Stop();
+        }
+    }
+    for (int i = 0; i < numParams(); ++i) {
+        const std::string name = plugin->ParameterName(i);
+        if (!MayReallocate(GetParam().target, name)) {
+            EXPECT_EQ(byParameter[size_t(i)], 0) << "automating " << name;
+        }
+    }
+    // Long enough for a level measurement to end and be sent.
+    alloccount::Start();
+    for (int n = 0; n < 200; ++n)
+        block();
+    const long underTempo = alloccount::Stop();
+    if (!MayReallocate(GetParam().target, "host tempo")) {
+        EXPECT_EQ(underTempo, 0) << "blocks under a changing host tempo";
+    }
+}
+
 // With every module's symbols in the global scope, each module still builds
 // its own pedal: nothing of one resolves into another.
 TEST(ConformanceTogether, ModulesLoadedIntoOneHostNeverClash)
