@@ -65,7 +65,7 @@ void CChorusCore::Configure(const CBRVDSPAlgInterface& alg, int syncPosition)
     dryGain = 1.0f - wetGain;
     lines.SetCentreDelay(centre);
     const float e = float(double(range) * depth / 100.0);
-    const float s = float(kStereoSpread / 100.0 * (double(stereo) / 100.0));
+    const double s = kStereoSpread / 100.0 * (double(stereo) / 100.0);
     excursion[0] = lines.LimitOffset(float((1.0 + s) * e));
     excursion[1] = lines.LimitOffset(float((1.0 - s) * e));
     brv::SetSweepRate(lfo, note, alg.tempo, rate);

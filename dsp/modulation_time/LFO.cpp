@@ -11,7 +11,12 @@ CLFO::CLFO()
 
 void CLFO::UpdateIncrement()
 {
-    increment = float(4.0 * double(rate) / double(sampleRate));
+    ApplyIncrement(float(4.0 * double(rate) / double(sampleRate)));
+}
+
+void CLFO::ApplyIncrement(float fullIncrement)
+{
+    increment = fullIncrement;
     // The folded shapes run the sine at half the rate so that they repeat at the rate.
     if (shape == kLogarithmic || shape == kExponential)
         increment = float(double(increment) * 0.5);
@@ -47,6 +52,14 @@ void CLFO::SetFrequency(float newRate)
 void CLFO::SetRateBPM(float cyclesPerMinute)
 {
     SetFrequency(float(double(cyclesPerMinute) / 60.0));
+}
+
+void CLFO::SetFrequencyExact(double newRate)
+{
+    if (!(newRate >= 0 && newRate < double(sampleRate) * 0.5))
+        return;
+    rate = float(newRate);
+    ApplyIncrement(float(4.0 * newRate / double(sampleRate)));
 }
 
 void CLFO::SetShape(int32_t newShape)

@@ -22,6 +22,11 @@ public:
     void SetFrequency(float rate);
     // Cycles per minute, with the limits of SetFrequency.
     void SetRateBPM(float cyclesPerMinute);
+    // Hz in double, with the limits of SetFrequency but applied even when the
+    // stored rate is unchanged: the increment is rounded once, from the exact
+    // rate / sample rate. The stored rate is that rate rounded to float, which
+    // a later shape or sample-rate change goes on from.
+    void SetFrequencyExact(double rate);
     // Any index is stored; those outside 1..4 give the triangle. Keeps the phase.
     void SetShape(int32_t shape);
     // Back to the top of the ramp, heading down, the sine at 0.
@@ -42,4 +47,6 @@ public:
 
 private:
     void UpdateIncrement();
+    // The increment of a shape that runs at the rate; the folded ones halve it.
+    void ApplyIncrement(float fullIncrement);
 };

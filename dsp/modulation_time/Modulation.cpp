@@ -61,32 +61,25 @@ void SetTempoRate(CLFO& lfo, double cyclesPerMinute)
         lfo.SetRateBPM(float(cyclesPerMinute));
 }
 
-namespace {
-// Hz that a note index selects; NaN for an unusable host tempo.
-double SyncedHz(int32_t noteIndex, double hostTempo, float hz)
-{
-    if (noteIndex == 0)
-        return hz;
-    const double cyclesPerMinute = NoteFactor(noteIndex) * hostTempo;
-    if (!(std::isfinite(cyclesPerMinute) && cyclesPerMinute > 0))
-        return NAN;
-    return double(float(cyclesPerMinute)) / 60.0;
-}
-} // namespace
-
 void SetSyncedRate(CLFO& lfo, int32_t noteIndex, double hostTempo, float hz)
 {
-    lfo.SetFrequency(float(SyncedHz(noteIndex, hostTempo, hz)));   // NaN is ignored
+    if (noteIndex == 0)
+        lfo.SetFrequency(hz);
+    else
+        SetTempoRate(lfo, NoteFactor(noteIndex) * hostTempo);
 }
 
 void SetSweepRate(CLFO& lfo, int32_t noteIndex, double hostTempo, float hz)
 {
-    const double rate = SyncedHz(noteIndex, hostTempo, hz);
-    if (!(rate >= 0 && std::isfinite(rate)))
+    // A synchronised rate stays exact until the increment is rounded.
+    const double rate = noteIndex == 0 ? double(hz) : NoteFactor(noteIndex) * hostTempo / 60.0;
+    // A tempo that gives no positive rate keeps the previous one, as in SetTempoRate.
+    const bool usable = noteIndex == 0 ? rate >= 0 : rate > 0;
+    if (!usable || !std::isfinite(rate))
         return;
     // increment = 4 x rate / sample rate (or half that for the folded shapes).
     const double fastest = double(lfo.sampleRate) * (kMaxSweepIncrement / 4);
-    lfo.SetFrequency(float(std::min(rate, fastest)));
+    lfo.SetFrequencyExact(std::min(rate, fastest));
 }
 
 int32_t MulDiv(int32_t a, int32_t b, int32_t c)

@@ -34,16 +34,19 @@ double NoteFactor(int32_t noteIndex);
 // that reports 0) keeps the previous rate.
 void SetTempoRate(CLFO& lfo, double cyclesPerMinute);
 // Rate of a pedal with a "Rate" knob in Hz: with a note index other than 0
-// the host tempo x the note factor, otherwise the knob (0 Hz holds the sweep).
+// the host tempo x the note factor (as SetTempoRate), otherwise the knob (0 Hz
+// holds the sweep).
 void SetSyncedRate(CLFO& lfo, int32_t noteIndex, double hostTempo, float hz);
 
 // Largest ramp change per sample of a sweep: the oscillator then stays
 // within -1..1 and a swept tap within its delay line.
 constexpr double kMaxSweepIncrement = 0.5;
 // Rate guard of the swept pedals (chorus, flanger, their bass variants and
-// the auto wah): SetSyncedRate, but a rate that is not finite or is negative
-// (a tapped or stored one) keeps the previous increment, and a faster rate is
-// capped at the one whose increment is kMaxSweepIncrement. 0 holds the sweep.
+// the auto wah): SetSyncedRate, but the synchronised rate is not rounded
+// before the increment is (SetFrequencyExact), a rate that is not finite or is
+// negative (a tapped or stored one) keeps the previous increment, and a faster
+// rate is capped at the one whose increment is kMaxSweepIncrement. 0 Hz from
+// the knob holds the sweep.
 void SetSweepRate(CLFO& lfo, int32_t noteIndex, double hostTempo, float hz);
 
 // a x b / c with a 64-bit intermediate, rounded to the nearest integer (halves

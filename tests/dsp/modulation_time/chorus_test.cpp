@@ -92,6 +92,33 @@ TEST(Chorus, RampRecoversTheDelayAndTheDepth)
     }
 }
 
+// E = D x depth / 100 rounded to float (D = 1 ms in whole samples); the
+// stereo factor s = 0.74 x stereo / 100 stays unrounded, and the excursions
+// (1 + s) E and (1 - s) E are each rounded once.
+TEST(Chorus, ExcursionsRoundOnlyTheDepthProductAndTheirOwnResult)
+{
+    for (double rate : {44100.0, 48000.0, 96000.0}) {
+        const double d = std::round(rate / 1000);
+        CBRVChorusDSP chorus(rate, 256);
+        CBRVChorusBassDSP bass(rate, 256);
+        for (CBRVDSPAlgInterface* pedal : {static_cast<CBRVDSPAlgInterface*>(&chorus), static_cast<CBRVDSPAlgInterface*>(&bass)}) {
+            const CChorusCore& core = pedal == &chorus ? chorus.core : bass.core;
+            for (int depth : {50, 72, 83, 100}) {
+                for (int stereo = 0; stereo <= 100; ++stereo) {
+                    SCOPED_TRACE(testing::Message() << rate << " Hz, depth " << depth << ", stereo " << stereo);
+                    kit::SetReal(*pedal, kDepth, depth);
+                    kit::SetReal(*pedal, kStereo, stereo);
+                    pedal->UpdateParameters(false);
+                    const float e = float(d * depth / 100.0);
+                    const double s = 74 / 100.0 * (stereo / 100.0);
+                    ASSERT_EQ(core.excursion[0], float((1 + s) * e));
+                    ASSERT_EQ(core.excursion[1], float((1 - s) * e));
+                }
+            }
+        }
+    }
+}
+
 TEST(Chorus, DepthZeroIsAFixedDelay)
 {
     for (double rate : {44100.0, 48000.0, 96000.0}) {

@@ -212,6 +212,41 @@ TEST_F(SweptPedals, TapsZeroAndOneMillisecondApart)
     }
 }
 
+// The increment is rounded once: rate / sample rate to float, times 4, where a
+// note value's rate is cycles a beat x tempo / 60 and the knob's is its float.
+TEST_F(SweptPedals, IncrementRoundsTheRateOverTheSampleRateOnce)
+{
+    const double cyclesPerBeat[] = {0.25, 0.5, 1, 1.5, 2, 3, 4, 6};   // "1/1" .. "1/16 T"
+    for (const auto& pedal : Pedals()) {
+        for (double rate : {44100.0, 48000.0, 96000.0}) {
+            SCOPED_TRACE(testing::Message() << pedal.name << " @" << rate);
+            auto p = pedal.create(rate);
+            auto expect = [&](float increment) {
+                for (const CLFO* lfo : pedal.oscillators(*p)) {
+                    EXPECT_EQ(lfo->increment, increment);
+                    EXPECT_EQ(lfo->doubleIncrement, 2 * increment);
+                }
+            };
+            for (double tempo : {120.0, 137.3, 91.7, 173.0, 64.35}) {
+                p->SetTempo(tempo);
+                for (int note = 1; note <= 8; ++note) {
+                    SCOPED_TRACE(testing::Message() << "note " << note << " at " << tempo);
+                    Param(*p, "Sync coeff")->SetValue(note);
+                    Block(*p, 16);
+                    expect(float(cyclesPerBeat[note - 1] * tempo / 60.0 / rate) * 4.0f);
+                }
+            }
+            Param(*p, "Sync coeff")->SetValue(0);
+            for (double knob : {0.692, 0.1, 7.244, 9.33}) {
+                SCOPED_TRACE(knob);
+                Param(*p, "Rate")->SetValue(knob);
+                Block(*p, 16);
+                expect(float(double(float(knob)) / rate) * 4.0f);
+            }
+        }
+    }
+}
+
 TEST_F(SweptPedals, NaNTempoAndExtremeStoredRatesRunClean)
 {
     for (const auto& pedal : Pedals()) {
