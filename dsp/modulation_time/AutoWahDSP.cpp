@@ -32,6 +32,14 @@ constexpr double kTwoPi = 6.283185308;
 constexpr float kGateClosed = 1e-7f;
 constexpr float kPowerFloor = 1e-7f;
 
+// A one-pole smoother's coefficient, scale / sampleRate / time. Above 1 (at
+// rates of a few tens of hertz) the recursion would overshoot and diverge, so
+// it is held at 1: the smoother then follows its input at once.
+float SmootherCoefficient(double scale, double sampleRate, int time)
+{
+    return float(std::min(1.0, scale / sampleRate / time));
+}
+
 } // namespace
 
 CBRVAutoWahDSP::CBRVAutoWahDSP(double sampleRate, int maxBlockSize)
@@ -80,10 +88,10 @@ void CBRVAutoWahDSP::UpdateParameters(bool full)
         dryGain = float(kDryScale / 100.0);
         bandwidthFactor = float(10.0 / kBandwidthDivisor * kPi / sampleRate);
         angleFactor = float(kTwoPi / sampleRate);
-        envelopeCoeff = float(10000.0 / sampleRate / kEnvelopeTime);
+        envelopeCoeff = SmootherCoefficient(10000.0, sampleRate, kEnvelopeTime);
         envelopeKeep = float(1.0 - envelopeCoeff);
-        attackCoeff = float(22000.0 / sampleRate / kAttackTime);
-        releaseCoeff = float(22000.0 / sampleRate / kReleaseTime);
+        attackCoeff = SmootherCoefficient(22000.0, sampleRate, kAttackTime);
+        releaseCoeff = SmootherCoefficient(22000.0, sampleRate, kReleaseTime);
         smoothCoeff = attackCoeff;
         smoothKeep = float(1.0 - smoothCoeff);
         // A new sample rate keeps the sweep where it is; only the filter and

@@ -83,9 +83,14 @@ void CBRVPedalWahDSP::UpdateParameters(bool full)
     resonanceDivisor = std::max(1, brv::TruncToIndex(resonance));
     bandwidthFactor = float(10.0 / resonanceDivisor * kPi / sampleRate);
 
-    target = float(double(pedal) / 100.0 - 0.01);
-    logRange = std::log(range);
-    logSpan = std::log(kToe) - logRange;
+    // A stored pedal beyond the travel would glide the centre without bound.
+    target = std::min(0.99f, std::max(0.0f, float(double(pedal) / 100.0 - 0.01)));
+    // The polynomials hold, and the filter stays stable, for a centre up to a
+    // quarter of the rate (less for a stored resonance below the knob's range).
+    // Only rates below about 10 kHz squeeze the sweep under that.
+    const float highest = std::log(float(sampleRate * std::min(0.25, resonanceDivisor / 40.0)));
+    logRange = std::min(std::log(std::max(1.0f, range)), highest);
+    logSpan = std::min(std::log(kToe) - logRange, highest - logRange);
     Glide();
     parametersChanged = false;
 }

@@ -25,6 +25,7 @@ public:
     float position = 0;           // gliding pedal position, 0 (heel) to 0.99
     int32_t resonanceDivisor = 52;   // centre / bandwidth, times 10
     float target = 0;             // position that "Pedal" asks for
+    // The sweep's ends, lowered where they would pass a quarter of the rate.
     float logRange = 0;           // ln "Range"
     float logSpan = 0;            // ln 2500 - ln "Range"
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -161,6 +163,34 @@ TEST(AutoWah, SampleRateChangeKeepsTheSweepPhase)
     EXPECT_EQ(wah->filter.s2[1], 0.0f);
 }
 
+// A smoother's coefficient scale / rate / time passes 1 below about 31 Hz,
+// and past 2 its recursion diverges: there it is held at 1 (the smoother
+// follows at once), so the auto wah stays finite at any rate.
+TEST(AutoWah, SmoothersHoldAtOnceAtRatesOfAFewHertz)
+{
+    struct Case { double rate; float envelope, attack, release; };
+    const Case cases[] = {
+        {44100, float(10000 / 44100.0 / 460), float(22000 / 44100.0 / 720), float(22000 / 44100.0 / 2700)},
+        {25, float(10000 / 25.0 / 460), 1, float(22000 / 25.0 / 2700)},
+        {7, 1, 1, 1},
+        {1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        for (int preset = 0; preset < 5; ++preset) {
+            SCOPED_TRACE(testing::Message() << c.rate << " Hz, preset " << preset);
+            CBRVAutoWahDSP wah(c.rate, 256);
+            wah.LoadPreset(preset);
+            wah.fullUpdateNeeded = true;
+            const auto y = kit::RunMono(wah, kit::Burst(4096, 1024, 1.0), 256);
+            EXPECT_TRUE(kit::AllFinite(y));
+            EXPECT_EQ(wah.envelopeCoeff, c.envelope);
+            EXPECT_EQ(wah.envelopeKeep, float(1.0 - double(c.envelope)));
+            EXPECT_EQ(wah.attackCoeff, c.attack);
+            EXPECT_EQ(wah.releaseCoeff, c.release);
+        }
+    }
+}
+
 // Wah pedal's centre: exp(ln range + (ln 2500 - ln range) (pedal/100 - 0.01)).
 TEST(PedalWah, CentreFrequencyFollowsPedalAndRange)
 {
@@ -180,6 +210,45 @@ TEST(PedalWah, CentreFrequencyFollowsPedalAndRange)
         const double mean = std::sqrt(double(a) * wah.centreFrequency);
         EXPECT_NEAR(mean, c.hz, c.hz * std::log(2500 / c.range) * 0.0026);
         EXPECT_LT(a, 2500.0f);
+    }
+}
+
+// The polynomials and the filter hold for a centre up to a quarter of the
+// rate. Below about 10 kHz the toe's 2500 Hz lies past it: the sweep then ends
+// below that quarter, from 11025 Hz on it is as it was. Stored values outside
+// the knobs (pedal beyond the travel, range 0, resonance below 10) stay in it too.
+TEST(PedalWah, CentreStaysBelowAQuarterOfTheRate)
+{
+    struct Case { double rate, pedal, resonance, range; };
+    std::vector<Case> cases;
+    for (double rate : {1.0, 100.0, 1000.0, 8000.0, 11025.0, 44100.0})
+        for (double pedal : {1.0, 100.0})
+            for (double resonance : {10.0, 100.0})
+                cases.push_back({rate, pedal, resonance, 440});
+    for (double junk : {1e6, -1e6, double(NAN)})
+        cases.push_back({44100, junk, 52, 300});
+    for (double junk : {0.0, -5.0, double(NAN), 1e9})
+        cases.push_back({44100, 100, 52, junk});
+    for (double junk : {0.0, 1.0, 5.0})
+        cases.push_back({44100, 100, junk, 440});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, pedal " << c.pedal << ", resonance " << c.resonance
+                                        << ", range " << c.range);
+        CBRVPedalWahDSP wah(c.rate, 256);
+        kit::SetReal(wah, kPedal, c.pedal);
+        kit::SetReal(wah, kResonance, c.resonance);
+        kit::SetReal(wah, kRange, c.range);
+        const auto y = kit::RunMono(wah, kit::Noise(2048, 1.0), 256);
+        EXPECT_TRUE(kit::AllFinite(y));
+        const double divisor = std::max(1.0, std::trunc(c.resonance));
+        EXPECT_GT(wah.centreFrequency, 0.0f);
+        // exp(ln x) may round one ulp above x.
+        EXPECT_LE(wah.centreFrequency, c.rate / 4 * std::min(1.0, divisor / 10) * (1 + 1e-6));
+        if (c.rate >= 11025 && c.pedal == 100 && c.range == 440 && c.resonance >= 10) {
+            const float logRange = std::log(440.0f);
+            const float logSpan = std::log(2500.0f) - logRange;
+            EXPECT_EQ(wah.centreFrequency, std::exp(logRange + logSpan * wah.position));
+        }
     }
 }
 
