@@ -1,7 +1,7 @@
 // Every plug-in module shared by a host's two threads: its user-interface
 // thread sets, reads and shows parameters and programs and idles the editor,
-// while its audio thread processes blocks under a changing host tempo and the
-// noise gate learns its threshold. Under the thread sanitizer any access the
+// while its audio thread automates parameters and processes blocks under a
+// changing host tempo, and the noise gate learns its threshold. Under the thread sanitizer any access the
 // two threads make without synchronisation is reported and fails the run.
 #include "tests/hosts/vst/vst_modules.h"
 #include "tools/vsthost/HostedPlugin.h"
@@ -35,6 +35,13 @@ TEST_P(Threads, UserInterfaceAndAudioThreadsShareThePlugIn)
     const bool gate = std::strstr(GetParam().target, "noise_gate") != nullptr;
     constexpr int kLearn = 4;
 
+    // Host automation on the audio thread too, of every parameter but the
+    // footswitch and "Tap", which take taps from the user.
+    std::vector<int> automated;
+    for (int i = 1; i < params; ++i)
+        if (p.ParameterName(i) != "Tap")
+            automated.push_back(i);
+
     // The host state's tempo and transport are the audio thread's alone.
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0};
@@ -48,6 +55,8 @@ TEST_P(Threads, UserInterfaceAndAudioThreadsShareThePlugIn)
         for (long n = 0; !stop.load(std::memory_order_relaxed); ++n) {
             if (n % 16 == 0)
                 p.host().tempo = (n / 16) % 2 ? 90.0 : 150.0;
+            if (n % 4 == 0 && !automated.empty())
+                p.SetParameter(automated[size_t(n / 4) % automated.size()], float(n % 7) / 6);
             p.Process(ins, outs, kFrames);
             blocks.store(n + 1, std::memory_order_relaxed);
         }
