@@ -128,6 +128,18 @@ TEST(ParameterText, NonFiniteListAndIntegerValuesAreSafe)
     EXPECT_EQ(integer.GetValueText(false, false), "1000000000000");
 }
 
+TEST(ParameterText, ALongTextIsCutAtTheFixedCapacity)
+{
+    const std::string name(200, 'n');
+    CParameter p(nullptr, name, "dB", -60, 0, 0.5, -40, kParamLinear);
+    const brv::ShortText text = p.ValueText(true, true);
+    EXPECT_EQ(text.size(), brv::ShortText::kCapacity);
+    EXPECT_EQ(text, name.substr(0, brv::ShortText::kCapacity));
+    brv::ShortText more = text;
+    more.Append(" (Sync !)");
+    EXPECT_EQ(more, text.str());
+}
+
 // Hosts may run under a locale whose decimal separator is a comma; display
 // texts keep the dot and the digits printf gives in the "C" locale.
 TEST(ParameterText, NumbersKeepTheirDotUnderACommaLocale)
