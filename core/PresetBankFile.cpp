@@ -110,17 +110,26 @@ std::string PrintableText(std::string text)
     return text;
 }
 
-// Every text of the tree made valid and printable; CDATA becomes plain text,
-// which the printer escapes.
+// Every text of the tree made valid and printable. CDATA becomes plain text,
+// which the printer escapes, and neighbouring texts become one, which the
+// printer keeps on the line of its element.
 void PrepareTexts(TiXmlNode* node)
 {
     for (TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
-        if (TiXmlText* text = child->ToText()) {
-            text->SetCDATA(false);
-            text->SetValue(PrintableText(XmlText(text->ValueStr())));
-        } else {
+        TiXmlText* text = child->ToText();
+        if (!text) {
             PrepareTexts(child);
+            continue;
         }
+        std::string value = text->ValueStr();
+        while (TiXmlNode* next = text->NextSibling()) {
+            if (!next->ToText())
+                break;
+            value += next->ValueStr();
+            node->RemoveChild(next);
+        }
+        text->SetCDATA(false);
+        text->SetValue(PrintableText(XmlText(value)));
     }
 }
 

@@ -107,7 +107,8 @@ private:
 
 bool HavePython()
 {
-    return std::system("python3 -c 'import plistlib' >/dev/null 2>&1") == 0;
+    static const bool have = std::system("python3 -c 'import plistlib' >/dev/null 2>&1") == 0;
+    return have;
 }
 
 // The bank as an independent reader sees it: every preset as one line
@@ -490,6 +491,28 @@ TEST_F(PresetBank, NamesAreStoredAsTextEveryXmlReaderAccepts)
         GTEST_SKIP() << "python3 with plistlib is missing";
     ASSERT_TRUE(bank.SavePreset(Store(cases[1].name, {0.1f, 1, 120, 0, -60}), &pedal, true));
     EXPECT_EQ(ReadWithPlistlib(bankPath), expected);
+}
+
+// A bank written before names were kept as valid text is mended by the next
+// save, which writes every name of the file again.
+TEST_F(PresetBank, TheNextSaveMendsNamesOfAnEarlierBank)
+{
+    WriteAll(bankPath,
+             "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<plist version=\"1.0\"><dict>"
+             "<key>Effect tpu1</key><dict><key>Number of presets</key><integer>1</integer>"
+             "<key>Preset 001</key><dict><key>Preset Name</key><string>Old&#x01;\xFF<![CDATA[&<]]></string>"
+             "<key>Parameters</key><array><real>1</real></array></dict></dict></dict></plist>\n");
+    CPresetBankFile bank;
+    ASSERT_EQ(bank.Open(bankPath), 0);
+    ASSERT_TRUE(bank.SavePreset(Store("New", {1, 1, 120, 0, 0}), &pedal, false));
+    const auto sections = ReadBank(bankPath);
+    ASSERT_EQ(sections[0].entries.size(), 2u);
+    EXPECT_EQ(sections[0].entries[0].name, "Old\xEF\xBF\xBD&<");
+    if (!HavePython())
+        GTEST_SKIP() << "python3 with plistlib is missing";
+    EXPECT_EQ(ReadWithPlistlib(bankPath), "Effect tpu1|Preset 001|" + Hex("Old\xEF\xBF\xBD&<") +
+                                              "|1.0\nEffect tpu1|Preset 002|" + Hex("New") +
+                                              "|1.0 1.0 120.0 0.0 0.0\n");
 }
 
 // A host's locale (a decimal comma) changes none of the bank's numbers.
