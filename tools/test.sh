@@ -16,7 +16,7 @@ ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 # any report fails the test.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRV_TSAN=ON -DBRV_BUILD_BENCH=OFF
 cmake --build build-tsan -j "$jobs" --target vst_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '^vst\.Modules/Threads\.'
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '^vst\.(Modules/Threads|Pedals/EditorThreads)\.'
 
 # Windows cross-build: the core library with its Win32 back end and a small
 # program linked against it (compiled and linked, not run).

@@ -3,7 +3,10 @@
 // while its audio thread automates parameters and processes blocks under a
 // changing host tempo, and the noise gate learns its threshold. Under the thread sanitizer any access the
 // two threads make without synchronisation is reported and fails the run.
+#include "gui/StompBoxGUIEditor.h"
+#include "hosts/vst/OmniPlugIn.h"
 #include "tests/hosts/vst/vst_modules.h"
+#include "tests/kit/registry.h"
 #include "tools/vsthost/HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +103,86 @@ TEST_P(Threads, UserInterfaceAndAudioThreadsShareThePlugIn)
         EXPECT_GT(p.host().automationCount.load(), 0) << "the gate never finished learning";
     }
 }
+
+// The in-process plug-in's host: a tempo the audio thread alone sets, and
+// automation reports dropped (they come from both threads).
+struct TwoThreadHost {
+    VstTimeInfo time{};
+    double tempo = 120;
+};
+
+intptr_t TwoThreadCallback(AEffect* effect, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    auto* host = effect ? static_cast<TwoThreadHost*>(effect->user) : nullptr;
+    if (opcode == audioMasterVersion)
+        return kVstVersion;
+    if (opcode == audioMasterGetTime && host) {
+        host->time.tempo = host->tempo;
+        host->time.sampleRate = 44100;
+        host->time.flags = kVstTempoValid;
+        return reinterpret_cast<intptr_t>(&host->time);
+    }
+    return 0;
+}
+
+const kit::PedalInfo* gPedal = nullptr;
+
+CBRVDSPAlgInterface* CreateCurrentPedal(double rate, int block)
+{
+    return gPedal->create(rate, block);
+}
+
+class EditorThreads : public ::testing::TestWithParam<kit::PedalInfo> {};
+
+TEST_P(EditorThreads, EditorAndAudioThreadsShareThePlugIn)
+{
+    gPedal = &GetParam();
+    TwoThreadHost host;
+    CBRVOmniPlugIn plugin(&TwoThreadCallback, false, BRVPedalFactory{GetParam().effectId, &CreateCurrentPedal});
+    plugin.getAeffect()->user = &host;
+    CBRVPlugInInterface& iface = plugin;
+    CBRVStompBoxGUIEditor* editor = plugin.getGUIEditor();
+    ASSERT_NE(editor, nullptr);
+    const int params = plugin.getAeffect()->numParams;
+    const int presets = plugin.currentAlgorithm->CountFactoryPresets();
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::thread audio([&] {
+        std::vector<float> inL(128, 0.2f), inR(128, -0.2f), outL(128), outR(128);
+        float* ins[2] = {inL.data(), inR.data()};
+        float* outs[2] = {outL.data(), outR.data()};
+        for (long n = 0; !stop.load(std::memory_order_relaxed); ++n) {
+            if (n % 8 == 0)
+                host.tempo = (n / 8) % 2 ? 100.0 : 133.0;
+            plugin.processReplacing(ins, outs, 128);
+            blocks.store(n + 1, std::memory_order_relaxed);
+        }
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < 3 || std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100);
+         ++round) {
+        if (presets > 0)
+            iface.LoadPreset(round % presets);
+        for (int i = 1; i < params; ++i)
+            iface.SetParameterAutomated(i, float((round + i) % 5) / 4);
+        const std::vector<float> snapshot = iface.ReadParameterValues();
+        iface.ApplyParameterValues(snapshot);
+        editor->selectMatchingPreset(true);
+        editor->idle();
+    }
+    stop = true;
+    audio.join();
+    EXPECT_GE(blocks.load(), 1);
+}
+
+std::string PedalName(const ::testing::TestParamInfo<kit::PedalInfo>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pedals, EditorThreads, ::testing::ValuesIn(kit::RegisteredPedals()), PedalName);
 
 std::string ModuleName(const ::testing::TestParamInfo<Module>& info)
 {
