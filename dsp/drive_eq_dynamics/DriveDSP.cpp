@@ -1,17 +1,32 @@
 #include "dsp/drive_eq_dynamics/DriveDSP.h"
 
+#include "dsp/drive_eq_dynamics/RateLimits.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr float kFeedback = 0.82f;
-// The tone corner stays below 0.45 x the rate: at low rates the 3-6 kHz
-// corner would otherwise sit at or past half the rate and the low-pass
-// would turn unstable.
-constexpr double kMaxToneCornerRatio = 0.45;
 
 inline float Clip(float v) { return v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v); }
+
+// Second-order Butterworth low-pass by the bilinear transform, its gain
+// K^2 / N applied at the stage's output like the equaliser bands'. At low
+// rates the 3-6 kHz corner is held below the rate's limit, where the
+// design stays stable.
+void DesignTone(DriveEQFilter& stage, double corner, float sampleRate)
+{
+    const double fs = sampleRate;
+    const double K = std::tan(3.14159265 * brv::BelowRateLimit(corner, fs) / fs);
+    const double root2 = std::sqrt(2.0) * K;
+    const double N = 1.0 + root2 + K * K;
+    stage.b1 = 2.0f;
+    stage.b2 = 1.0f;
+    stage.a1 = float(2.0 * (K * K - 1.0) / N);
+    stage.a2 = float((1.0 - root2 + K * K) / N);
+    stage.b0 = float(K * K / N);
+}
 
 } // namespace
 
@@ -56,13 +71,9 @@ void CBRVDriveDSP::UpdateParameters(bool full)
         dryGain = 0.0f;
     }
 
-    const double corner = std::min(3000.0 + 30.0 * color, kMaxToneCornerRatio * double(fs));
-    for (auto& channel : tone) {
-        for (auto& stage : channel) {
-            stage.SetSampleRate(fs);
-            stage.DesignLowPass(float(corner), true);
-        }
-    }
+    for (auto& channel : tone)
+        for (auto& stage : channel)
+            DesignTone(stage, 3000.0 + 30.0 * color, fs);
 
     // The loop delay is one sample at 32 kHz, interpolated between the two
     // nearest ring slots, and held within the three-slot ring.
@@ -113,19 +124,19 @@ void CBRVDriveDSP::Process(float** inputs, float** outputs, float* inputPeaks, f
             const float x = in[i];
             float v = driveGain * x;
             for (auto& band : preEQ[c])
-                v = band.ProcessSample(v);
+                v = band.Process(v);
             const int older = rd == 0 ? kRingSize - 1 : rd - 1;
             const double feedback = double(nearWeight) * loop[rd] + double(farWeight) * loop[older];
             v = clipFirst ? float(Clip(v) + feedback) : Clip(float(v + feedback));
             for (auto& stage : tone[c])
-                v = stage.ProcessSample(v);
+                v = stage.Process(v);
             loop[wr] = kFeedback * v;
             wr = wr == kRingSize - 1 ? 0 : wr + 1;
             rd = rd == kRingSize - 1 ? 0 : rd + 1;
             // The guitar pedals have no clean part (dryGain 0).
             float o = float(double(wetGain) * v + double(dryGain) * x);
             for (auto& band : cabinet[c])
-                o = band.ProcessSample(o);
+                o = band.Process(o);
             out[i] = o;
         }
         readPosition[c] = rd;

@@ -1,5 +1,4 @@
 #pragma once
-#include "core/BiquadFilter.h"
 #include "core/ParRelations.h"
 #include "dsp/drive_eq_dynamics/DriveEQBand.h"
 #include "core/PedalTables.h"
@@ -53,7 +52,8 @@ private:
     int readPosition[2] = {0, 0};
     int writePosition[2] = {0, 0};
     float ring[2][kRingSize] = {};
-    CBiquadFilter tone[2][kToneStages];
-    CBiquadFilter preEQ[2][kDriveEQBandsPerCurve];
-    CBiquadFilter cabinet[2][kDriveEQBandsPerCurve];
+    // The tone stages share one design; each keeps its own state.
+    DriveEQFilter tone[2][kToneStages];
+    DriveEQFilter preEQ[2][kDriveEQBandsPerCurve];
+    DriveEQFilter cabinet[2][kDriveEQBandsPerCurve];
 };

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/BiquadFilter.h"
+#include "core/Numerics.h"
 
 #include <cstdint>
 
@@ -32,5 +32,31 @@ constexpr int kDriveEQBandsPerCurve = 4;
 // The constant curve table shared by the four drive pedals.
 extern const DriveEQCurve kDriveEQCurves[kDriveEQCurveCount];
 
+// One band's second-order section,
+// b0 (1 + b1/b0 z^-1 + b2/b0 z^-2) / (1 + a1 z^-1 + a2 z^-2), with b0 applied
+// at the output: the state carries the unscaled signal, so a large band gain
+// or a deep cut costs no precision in front of the recursion.
+struct DriveEQFilter {
+    float s1 = 0, s2 = 0;
+    float b1 = 0, b2 = 0; // b1/b0, b2/b0
+    float a1 = 0, a2 = 0;
+    float b0 = 1;
+
+    void Reset() { s1 = 0; s2 = 0; }
+
+    // One sample; products are formed in double, and zero-exponent values of
+    // the intermediate and the output are flushed to +0, so a decaying band
+    // ends in exact zeros.
+    float Process(float x)
+    {
+        const float w = brv::FlushSubnormal(float(double(x) + s1));
+        s1 = float(double(b1) * x + s2 - double(a1) * w);
+        s2 = float(double(b2) * x - double(a2) * w);
+        return brv::FlushSubnormal(float(double(b0) * w));
+    }
+};
+
 // Designs `filter` as the band at `sampleRate`; the filter's state is kept.
-void designDriveEQBand(const DriveEQBand& band, CBiquadFilter& filter, float sampleRate);
+// A frequency at or above 0.45 x the rate is designed at that limit (only
+// rates far below the audio rates meet it).
+void designDriveEQBand(const DriveEQBand& band, DriveEQFilter& filter, float sampleRate);

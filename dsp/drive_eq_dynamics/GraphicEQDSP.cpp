@@ -1,19 +1,59 @@
 #include "dsp/drive_eq_dynamics/GraphicEQDSP.h"
 
-#include "core/BiquadFilter.h"
+#include "dsp/drive_eq_dynamics/RateLimits.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Each peak's bandwidth is f0 / (2 sqrt 2), about half an octave.
-const float kPeakQ = float(2.0 / 0.7071067776269051);
+// The bands were tuned with pi and 2 pi as floats.
+const double kPi = 3.1415927410125732;
+const double kTwoPi = 6.2831854820251465;
 constexpr int kShelfBand = kGraphicEQBands - 1;
 constexpr int kOutputPosition = kGraphicEQBands;
 // Replaces exact-zero input samples, which keeps the cascade's state out of
 // the subnormal range when the input falls silent.
 constexpr float kSilenceOffset = 0.0000001f;
+
+// The designs write b1/b0, b2/b0, a1, a2 and return b0, which the cascade
+// applies once for all bands after the last one.
+
+// A peak built on an allpass, its bandwidth f0 / (2 sqrt 2), about half an
+// octave; the cut mirrors the boost of the same size.
+double DesignPeak(float* c, double f0, float gainDb, double fs)
+{
+    const float V = float(std::pow(10.0, double(gainDb) / 20.0));
+    const double H = (V - 1.0) * 0.5;
+    const double t = std::tan(0.5 * f0 * 0.7071067776269051 * kPi / fs);
+    const double k = gainDb < 0 ? (t - V) / (t + V) : (t - 1.0) / (t + 1.0);
+    const float d = float(-std::cos(kTwoPi * f0 / fs) * (1.0 - k));
+    const double b0 = 1.0 + (1.0 + k) * H;
+    c[0] = float(d / b0);
+    c[1] = float((-k - (1.0 + k) * H) / b0);
+    c[2] = d;
+    c[3] = float(-k);
+    return b0;
+}
+
+// Second-order high shelf; a cut is the exact inverse of the boost.
+double DesignShelf(float* c, double f0, float gainDb, double fs)
+{
+    const float V = float(std::pow(10.0, std::fabs(double(gainDb)) / 20.0));
+    const double K = std::tan(kPi * f0 / fs);
+    const double rootV = std::sqrt(2.0 * V) * K;
+    const double root2 = std::sqrt(2.0) * K;
+    const double N = V + rootV + K * K;
+    const double D = 1.0 + root2 + K * K;
+    const double boost[4] = {2.0 * (K * K - V) / N, (V - rootV + K * K) / N,
+                             2.0 * (K * K - 1.0) / D, (1.0 - root2 + K * K) / D};
+    const bool cut = gainDb < 0;
+    c[0] = float(boost[cut ? 2 : 0]);
+    c[1] = float(boost[cut ? 3 : 1]);
+    c[2] = float(boost[cut ? 0 : 2]);
+    c[3] = float(boost[cut ? 1 : 3]);
+    return cut ? D / N : N / D;
+}
 
 } // namespace
 
@@ -47,18 +87,11 @@ void CBRVGraphicEQDSP::UpdateParameters(bool full)
             std::fill(std::begin(bandCoefficients[n]), std::end(bandCoefficients[n]), 0.0f);
             continue;
         }
-        CBiquadFilter design;
-        design.SetSampleRate(fs);
+        float* c = bandCoefficients[n];
         if (n == kShelfBand)
-            design.DesignHighShelf(f0, gain, true);
+            total *= DesignShelf(c, f0, gain, fs);
         else
-            design.DesignPeak(f0, gain, kPeakQ);
-        const BiquadCoefficients c = design.GetCoefficients();
-        bandCoefficients[n][0] = c.b1;
-        bandCoefficients[n][1] = c.b2;
-        bandCoefficients[n][2] = c.a1;
-        bandCoefficients[n][3] = c.a2;
-        total *= double(c.b0);
+            total *= DesignPeak(c, brv::BelowRateLimit(f0, fs), gain, fs);
         activeBands[activeCount++] = n;
     }
     totalGain = float(total);

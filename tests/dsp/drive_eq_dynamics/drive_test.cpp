@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -51,9 +53,8 @@ void OutputGains(const Pedal& p, double first, double* wet, double* dry)
 
 Complex BandResponse(const DriveEQBand& band, Complex z1, float fs)
 {
-    CBiquadFilter f;
-    designDriveEQBand(band, f, fs);
-    const BiquadCoefficients c = f.GetCoefficients();
+    DriveEQFilter c;
+    designDriveEQBand(band, c, fs);
     return double(c.b0) * (1.0 + double(c.b1) * z1 + double(c.b2) * z1 * z1) /
            (1.0 + double(c.a1) * z1 + double(c.a2) * z1 * z1);
 }
@@ -124,6 +125,116 @@ TEST(DrivePedals, SmallSignalsFollowTheLinearModel)
                 const double expected =
                     std::abs(LinearResponse(p, s.first, s.color, s.drive, hz, s.rate));
                 EXPECT_NEAR(kit::ToDb(measured), kit::ToDb(expected), 0.05);
+            }
+        }
+    }
+}
+
+// The pedals' block as their description runs it, over one block: float
+// gains from the level laws, the pre-EQ, the clipper in the 0.82 loop, three
+// tone stages and the cabinet, every stage with its gain at its output.
+struct Reference {
+    const Pedal& p;
+    double first, color, drive;
+
+    static float Stage(const DriveEQFilter& k, float* s, float x)
+    {
+        float w = float(double(x) + s[0]);
+        if (std::fpclassify(w) != FP_NORMAL)
+            w = 0;
+        s[0] = float(double(k.b1) * x + s[1] - double(k.a1) * w);
+        s[1] = float(double(k.b2) * x - double(k.a2) * w);
+        const float y = float(double(k.b0) * w);
+        return std::fpclassify(y) == FP_NORMAL ? y : 0.0f;
+    }
+
+    kit::Stereo Run(const kit::Stereo& in, float fs) const
+    {
+        const float driveGain = float(p.overdrive ? std::pow(10.0, (5.5 * drive + 100) / 200)
+                                                  : std::pow(10.0, (4 * drive + 200) / 200));
+        float wet, dry = 0;
+        const double m = first;
+        if (!p.bass)
+            wet = float(p.overdrive ? std::pow(10.0, (5 * m - 600) / 200)
+                                    : std::pow(10.0, (2.5 * m - 400) / 200));
+        else if (!p.overdrive) {
+            wet = float(m < 50 ? std::pow(10.0, (5 * m - 400) / 200) / 5 : std::pow(10.0, -0.75) / 5);
+            dry = float(m < 50 ? 3 * std::pow(10.0, -0.75)
+                               : 3 * std::pow(10.0, (5 * (100 - m) - 400) / 200));
+        } else {
+            wet = float(m < 50 ? 0.25 * std::pow(10.0, (10 * m - 600) / 200) : 0.25 * std::pow(10.0, -0.5));
+            dry = float(m < 50 ? 2 * std::pow(10.0, -0.5)
+                               : 2 * std::pow(10.0, (10 * (100 - m) - 600) / 200));
+        }
+        const double K = std::tan(3.14159265 * (3000 + 30 * color) / double(fs));
+        const double N = 1 + std::sqrt(2.0) * K + K * K;
+        DriveEQFilter tone;
+        tone.b1 = 2;
+        tone.b2 = 1;
+        tone.a1 = float(2 * (K * K - 1) / N);
+        tone.a2 = float((1 - std::sqrt(2.0) * K + K * K) / N);
+        tone.b0 = float(K * K / N);
+        DriveEQFilter pre[4], cab[4];
+        for (int b = 0; b < 4; ++b) {
+            designDriveEQBand(kDriveEQCurves[kDrivePreEQCurve].bands[b], pre[b], fs);
+            designDriveEQBand(kDriveEQCurves[p.overdrive ? kOverdriveCabinetCurve
+                                                         : kDistortionCabinetCurve].bands[b],
+                              cab[b], fs);
+        }
+        const double r = std::clamp(double(fs) / 32000, 1.0, 3.0);
+        const int n = int(r);
+        const float farW = float(r - n), nearW = float(1 - (r - n));
+
+        kit::Stereo out = in;
+        int write = 0, read = (3 - n) % 3;
+        for (int c = 0; c < 2; ++c) {
+            const std::vector<float>& x = c == 0 ? in.left : in.right;
+            std::vector<float>& y = c == 0 ? out.left : out.right;
+            float ring[3] = {}, toneState[3][2] = {}, preState[4][2] = {}, cabState[4][2] = {};
+            for (size_t i = 0; i < x.size(); ++i) {
+                float v = float(double(driveGain) * x[i]);
+                for (int b = 0; b < 4; ++b)
+                    v = Stage(pre[b], preState[b], v);
+                const double fed = double(nearW) * ring[read] + double(farW) * ring[(read + 2) % 3];
+                if (p.overdrive)
+                    v = float(std::clamp(v, -1.0f, 1.0f) + fed);
+                else
+                    v = std::clamp(float(v + fed), -1.0f, 1.0f);
+                for (auto& s : toneState)
+                    v = Stage(tone, s, v);
+                ring[write] = 0.82f * v;
+                write = (write + 1) % 3;
+                read = (read + 1) % 3;
+                float o = float(double(wet) * v + double(dry) * x[i]);
+                for (int b = 0; b < 4; ++b)
+                    o = Stage(cab[b], cabState[b], o);
+                y[i] = o;
+            }
+        }
+        return out;
+    }
+};
+
+TEST(DrivePedals, OutputMatchesTheDescribedBlockBitForBit)
+{
+    const struct {
+        double first, color, drive;
+    } settings[] = {{69, 45, 90}, {74, 45, 80}, {40, 90, 35}, {94, 40, 13}, {50, 100, 0}};
+    for (float fs : {44100.0f, 96000.0f}) {
+        const size_t frames = size_t(fs / 4);
+        kit::Stereo in{kit::GuitarLike(fs, frames), kit::Noise(frames, 0.4, 5)};
+        for (const Pedal& p : kPedals) {
+            for (const auto& s : settings) {
+                SCOPED_TRACE(::testing::Message() << p.name << " @" << fs << " (" << s.first
+                                                  << ", " << s.color << ", " << s.drive << ")");
+                std::unique_ptr<CBRVDSPAlgInterface> alg(p.make(fs));
+                kit::SetReal(*alg, 0, s.first);
+                kit::SetReal(*alg, 1, s.color);
+                kit::SetReal(*alg, 2, s.drive);
+                const kit::Stereo got = kit::Run(*alg, in, int(frames)).out;
+                const kit::Stereo want = Reference{p, s.first, s.color, s.drive}.Run(in, fs);
+                ASSERT_EQ(0, std::memcmp(got.left.data(), want.left.data(), frames * sizeof(float)));
+                ASSERT_EQ(0, std::memcmp(got.right.data(), want.right.data(), frames * sizeof(float)));
             }
         }
     }

@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,93 @@ double ShelfDb(double gainDb, double hz, double corner, double fs)
     const double boost = 20.0 * std::log10(std::abs((v * s * s + std::sqrt(2.0 * v) * s + 1.0) /
                                                     (s * s + std::sqrt(2.0) * s + 1.0)));
     return gainDb > 0 ? boost : -boost;
+}
+
+// The cascade as the equalisers define it: V = 10^(g/20) as a float, pi and
+// 2 pi as floats, the peak's d rounded to float before it enters c0, every
+// band's b0 gathered unrounded into the total gain, and float arithmetic in
+// the loop.
+std::vector<float> ReferenceCascade(const Eq& eq, const float (&gains)[8], float fs,
+                                    const std::vector<float>& x)
+{
+    const double pi = 3.1415927410125732, twoPi = 6.2831854820251465;
+    struct Band {
+        float c0, c1, c2, c3;
+    };
+    std::vector<Band> bands;
+    double total = std::pow(10.0, double(gains[kOutput]) / 20.0);
+    for (int n = 0; n < 7; ++n) {
+        const double g = gains[n];
+        const double f0 = eq.frequencies[n];
+        if (g == 0)
+            continue;
+        if (n < kShelf) {
+            const float v = float(std::pow(10.0, g / 20.0));
+            const double h = (v - 1.0) * 0.5;
+            const double t = std::tan(0.5 * f0 * 0.7071067776269051 * pi / fs);
+            const double k = g < 0 ? (t - v) / (t + v) : (t - 1) / (t + 1);
+            const float d = float(-std::cos(twoPi * f0 / fs) * (1 - k));
+            const double b0 = 1 + (1 + k) * h;
+            bands.push_back({float(d / b0), float((-k - (1 + k) * h) / b0), d, float(-k)});
+            total *= b0;
+        } else {
+            const float v = float(std::pow(10.0, std::fabs(g) / 20.0));
+            const double K = std::tan(pi * f0 / fs);
+            const double N = v + std::sqrt(2.0 * v) * K + K * K;
+            const double D = 1 + std::sqrt(2.0) * K + K * K;
+            const float up[2] = {float(2 * (K * K - v) / N),
+                                 float((v - std::sqrt(2.0 * v) * K + K * K) / N)};
+            const float down[2] = {float(2 * (K * K - 1) / D),
+                                   float((1 - std::sqrt(2.0) * K + K * K) / D)};
+            if (g > 0)
+                bands.push_back({up[0], up[1], down[0], down[1]});
+            else
+                bands.push_back({down[0], down[1], up[0], up[1]});
+            total *= g > 0 ? N / D : D / N;
+        }
+    }
+    const float gain = float(total);
+    std::vector<float> y(x.size());
+    std::vector<float> s0(bands.size()), s1(bands.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+        float v = x[i] == 0 ? 0.0000001f : x[i];
+        for (size_t b = 0; b < bands.size(); ++b) {
+            const float out = s0[b] + v;
+            s0[b] = bands[b].c0 * v + s1[b] - bands[b].c2 * out;
+            s1[b] = bands[b].c1 * v - bands[b].c3 * out;
+            v = out;
+        }
+        y[i] = gain * v;
+    }
+    return y;
+}
+
+TEST(GraphicEQ, OutputMatchesTheDescribedCascadeBitForBit)
+{
+    const struct {
+        const Eq& eq;
+        float gains[8];
+    } settings[] = {
+        {kEqs[0], {9.4f, -6.0f, 5.3f, 10.0f, 6.0f, 2.7f, -4.0f, 0}},
+        {kEqs[0], {1.3f, 6.7f, -8.7f, 3.3f, 15.3f, -6.6f, 9.3f, -1.0f}},
+        {kEqs[1], {7.3f, 8.7f, 7.0f, -2.6f, 8.0f, 4.0f, -4.6f, -4.0f}},
+        {kEqs[1], {0, 0, 0, 0, 2.6f, 5.5f, -18.0f, 0}},
+        {kEqs[1], {-18, 18, -0.1f, 0.1f, -12, 12, 18, 3}},
+    };
+    for (float fs : {44100.0f, 48000.0f, 96000.0f}) {
+        const size_t frames = size_t(fs / 4);
+        std::vector<float> x = kit::GuitarLike(fs, frames);
+        std::fill(x.begin() + frames / 2, x.begin() + frames / 2 + 100, 0.0f);
+        for (const auto& s : settings) {
+            SCOPED_TRACE(::testing::Message() << s.eq.name << " " << s.gains[0] << " ... @" << fs);
+            std::unique_ptr<CBRVDSPAlgInterface> alg(s.eq.make(fs));
+            for (int p = 0; p < 8; ++p)
+                kit::SetReal(*alg, p, s.gains[p]);
+            const std::vector<float> got = kit::Run(*alg, {x, x}, int(frames)).out.left;
+            const std::vector<float> want = ReferenceCascade(s.eq, s.gains, fs, x);
+            ASSERT_EQ(0, std::memcmp(got.data(), want.data(), frames * sizeof(float)));
+        }
+    }
 }
 
 TEST(GraphicEQ, EachPeakHasItsGainAtItsCentre)
