@@ -1,5 +1,6 @@
 #include "dsp/amp/BassPreampDSP.h"
 #include "dsp/amp/AnalogPrototype.h"
+#include "dsp/amp/BiquadSection.h"
 #include "dsp/amp/CurveTables.h"
 
 #include <algorithm>
@@ -49,8 +50,10 @@ void CBassPreampChannel::SetSampleRate(float fs)
     sampleRate = fs;
     ClearTone();
     DesignToneFilter();
-    highPass1.SetSampleRate(fs);
-    highPass2.SetSampleRate(fs);
+    for (CBiquadFilter* hp : {&highPass1, &highPass2}) {
+        hp->SetSampleRate(fs);
+        hp->DesignHighPass(DesignableFrequency(20, fs), true);
+    }
 }
 
 void CBassPreampChannel::SetGain(float g)

@@ -20,7 +20,8 @@ struct SectionState {
 };
 
 // Designers: computed in double, stored as floats; `out` is overwritten whole.
-// They do not guard against a frequency at or above half the sample rate.
+// They do not guard against a frequency at or above half the sample rate:
+// their owners pass DesignableFrequency.
 void designPeakingSection(float gainDb, float frequency, float q, float sampleRate, BiquadSection* out);
 // Chamberlin state-variable high-pass with damping 2*damping, as one section.
 void designResonantHighPassSection(float frequency, float damping, float sampleRate, BiquadSection* out);
@@ -28,6 +29,24 @@ void designButterworthLowPassSection(float frequency, float sampleRate, BiquadSe
 void designButterworthHighPassSection(float frequency, float sampleRate, BiquadSection* out);
 // Butterworth high-pass poles with the numerator left unscaled (gain 1).
 void designUnscaledHighPassSection(float frequency, float sampleRate, BiquadSection* out);
+
+// A corner or centre the designs can take at `sampleRate`: at most 0.45 of
+// the rate. Only rates far below the audio rates reach the limit; past half
+// the rate a section would fold over and turn unstable.
+inline float DesignableFrequency(float frequency, float sampleRate)
+{
+    const float limit = float(0.45 * double(sampleRate));
+    return frequency < limit ? frequency : limit;
+}
+
+// A double rounded to float and widened again, kept as that value: some
+// optimisers drop the rounding when they merge two such quotients into one
+// vector division (float(double(float(n)) / d) becomes float(n / d)).
+inline double RoundedToFloat(double v)
+{
+    volatile float kept = float(v);
+    return kept;
+}
 
 // The step after the input gain, for owners that scale or guard the input
 // themselves: `u` is the already scaled input.

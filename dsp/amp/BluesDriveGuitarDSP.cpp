@@ -84,7 +84,7 @@ void CBluesDriveStage::SetColor(float c)
 void CBluesDriveStage::DesignFilters()
 {
     const double c = float(2.0 * double(sampleRate));
-    designUnscaledHighPassSection(70, sampleRate, &highPass);
+    designUnscaledHighPassSection(DesignableFrequency(70, sampleRate), sampleRate, &highPass);
 
     // Gain stage: N(s) / D(s), N = n2 s^2 + n1 s + 1 with R = drive * 1e5.
     const double r = double(drive) * 1e5;
@@ -106,8 +106,9 @@ void CBluesDriveStage::DesignFilters()
     const double d1 = 8.868 + 1.078e-3 * r1 + 2.068e-3 * r2 + 1e-8 * r1 * r2;
     const double d0 = 107800 + r2;
     const QuadraticImage cd = ImageOfMonic(d1 / d2, d0 / d2, c);
-    colorFilter.a1 = float(double(float(cd.n1)) / cd.Q);
-    colorFilter.a2 = float(double(float(cd.n2)) / cd.Q);
+    // The numerators are rounded to float before the division.
+    colorFilter.a1 = float(RoundedToFloat(cd.n1) / cd.Q);
+    colorFilter.a2 = float(RoundedToFloat(cd.n2) / cd.Q);
     // The numerator maps only its own zero: the (1 + z^-1) factor the
     // transform adds for the missing order is held at its DC value 2.
     if (e1 == 0) {
@@ -115,7 +116,7 @@ void CBluesDriveStage::DesignFilters()
         colorFilter.b1 = 0;
     } else {
         const double z0 = -e0 / e1;
-        colorFilter.gain = float(2 * double(float((c - z0) * (e1 / d2) / cd.Q)));
+        colorFilter.gain = float(2 * RoundedToFloat((c - z0) * (e1 / d2) / cd.Q));
         colorFilter.b1 = float(-(c + z0) / (c - z0));
     }
     colorFilter.b2 = 0;

@@ -1,4 +1,5 @@
 #include "dsp/amp/CleanPreampGuitarDSP.h"
+#include "dsp/amp/BiquadSection.h"
 #include "core/PedalTables.h"
 
 namespace {
@@ -29,10 +30,17 @@ CCleanPreampStage::CCleanPreampStage()
 {
     for (CBiquadFilter* f : {&interStageHighPass, &outputHighPass, &brightShelf, &inputHighPass})
         f->SetSampleRate(48000);
-    interStageHighPass.DesignHighPass(40, true);
-    inputHighPass.DesignHighPass(40, true);
-    outputHighPass.DesignHighPass(30, true);
-    brightShelf.DesignHighShelf(kShelfFrequency, bright, true);
+    DesignFilters();
+}
+
+// Each filter keeps its corner as designed, so every rate designs all four
+// again from their nominal corners.
+void CCleanPreampStage::DesignFilters()
+{
+    interStageHighPass.DesignHighPass(DesignableFrequency(40, sampleRate), true);
+    inputHighPass.DesignHighPass(DesignableFrequency(40, sampleRate), true);
+    outputHighPass.DesignHighPass(DesignableFrequency(30, sampleRate), true);
+    brightShelf.DesignHighShelf(DesignableFrequency(kShelfFrequency, sampleRate), bright, true);
 }
 
 void CCleanPreampStage::SetSampleRate(float fs)
@@ -42,6 +50,7 @@ void CCleanPreampStage::SetSampleRate(float fs)
     sampleRate = fs;
     for (CBiquadFilter* f : {&interStageHighPass, &outputHighPass, &brightShelf, &inputHighPass})
         f->SetSampleRate(fs);
+    DesignFilters();
 }
 
 void CCleanPreampStage::SetBright(float db)
@@ -49,7 +58,7 @@ void CCleanPreampStage::SetBright(float db)
     if (db == bright)
         return;
     bright = db;
-    brightShelf.DesignHighShelf(kShelfFrequency, db, true);
+    brightShelf.DesignHighShelf(DesignableFrequency(kShelfFrequency, sampleRate), db, true);
 }
 
 void CCleanPreampStage::Process(const float* in, float* out, int frames)

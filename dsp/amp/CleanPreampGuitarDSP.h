@@ -29,6 +29,9 @@ public:
     float sampleRate = 48000;
     float bright = 1.0f;
     CBiquadFilter interStageHighPass, outputHighPass, brightShelf, inputHighPass;
+
+private:
+    void DesignFilters();
 };
 
 class CBRVCleanPreampGuitarDSP : public CBRVStagePedal<CCleanPreampStage> {

@@ -42,11 +42,11 @@ CCrunchPreampStage::CCrunchPreampStage()
 
 void CCrunchPreampStage::DesignFilters()
 {
-    designPeakingSection(midBoost, midFrequency, midQ, sampleRate, &midFilter);
+    designPeakingSection(midBoost, DesignableFrequency(midFrequency, sampleRate), midQ, sampleRate, &midFilter);
     double b[5], a[5];
     BilinearTransform4(kShapeNumerator, kShapeDenominator, float(2.0 * double(sampleRate)), 1.0, b, a);
     shapeFilter = {float(b[0]), float(b[1] / b[0]), float(b[2] / b[0]), float(a[1]), float(a[2])};
-    designUnscaledHighPassSection(100, sampleRate, &outputHighPass);
+    designUnscaledHighPassSection(DesignableFrequency(100, sampleRate), sampleRate, &outputHighPass);
 }
 
 void CCrunchPreampStage::SetSampleRate(float fs)

@@ -39,8 +39,8 @@ float GuardedSection(const BiquadSection& s, SectionState& st, float x)
 
 CHiGainPreampStage::CHiGainPreampStage()
 {
-    designUnscaledHighPassSection(lowCutFrequency, sampleRate, &lowCutFilter);
-    designUnscaledHighPassSection(kOutputHighPass, sampleRate, &outputHighPass);
+    designUnscaledHighPassSection(DesignableFrequency(lowCutFrequency, sampleRate), sampleRate, &lowCutFilter);
+    designUnscaledHighPassSection(DesignableFrequency(kOutputHighPass, sampleRate), sampleRate, &outputHighPass);
 }
 
 void CHiGainPreampStage::SetSampleRate(float fs)
@@ -50,8 +50,8 @@ void CHiGainPreampStage::SetSampleRate(float fs)
     sampleRate = fs;
     lowCutState = {};
     outputState = {};
-    designUnscaledHighPassSection(lowCutFrequency, sampleRate, &lowCutFilter);
-    designUnscaledHighPassSection(kOutputHighPass, sampleRate, &outputHighPass);
+    designUnscaledHighPassSection(DesignableFrequency(lowCutFrequency, sampleRate), sampleRate, &lowCutFilter);
+    designUnscaledHighPassSection(DesignableFrequency(kOutputHighPass, sampleRate), sampleRate, &outputHighPass);
 }
 
 void CHiGainPreampStage::SetLowCut(float hz)
@@ -59,7 +59,7 @@ void CHiGainPreampStage::SetLowCut(float hz)
     if (hz == lastLowCut)
         return;
     lowCutFrequency = lastLowCut = std::max(hz, kLowestLowCut);
-    designUnscaledHighPassSection(lowCutFrequency, sampleRate, &lowCutFilter);
+    designUnscaledHighPassSection(DesignableFrequency(lowCutFrequency, sampleRate), sampleRate, &lowCutFilter);
 }
 
 void CHiGainPreampStage::Process(const float* in, float* out, int frames)

@@ -1,4 +1,5 @@
 #include "dsp/amp/PowerAmpGuitarDSP.h"
+#include "dsp/amp/BiquadSection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,7 @@ const AmpType kAmpTypes[4] = {
 };
 
 constexpr float kMaxDrive = 1.3f;
+constexpr float kPresenceFrequency = 4100, kPresenceQ = 1.55f;
 constexpr double kSplitterLowA = double(141.77133f), kSplitterLowB = double(-192.22488f);
 constexpr double kSplitterHighA = double(-192.0067f), kSplitterHighB = double(141.77165f);
 
@@ -63,9 +65,17 @@ CPowerAmpChannel::CPowerAmpChannel()
 {
     for (CBiquadFilter* f : {&presenceFilter, &inputHighPass, &pushHighPass, &pullHighPass})
         f->SetSampleRate(48000);
-    presenceFilter.DesignPeak(4100, 0, 1.55f);
+    DesignFilters();
+}
+
+// The designers keep a corner as designed, so every rate designs them again
+// from the nominal corners.
+void CPowerAmpChannel::DesignFilters()
+{
+    presenceFilter.DesignPeak(DesignableFrequency(kPresenceFrequency, sampleRate),
+                              float(13.0 * double(presence)), kPresenceQ);
     for (CBiquadFilter* f : {&inputHighPass, &pushHighPass, &pullHighPass})
-        f->DesignHighPass(20, true);
+        f->DesignHighPass(DesignableFrequency(20, sampleRate), true);
     CopyCoefficients();
 }
 
@@ -85,7 +95,7 @@ void CPowerAmpChannel::SetSampleRate(float fs)
     sampleRate = fs;
     for (CBiquadFilter* f : {&presenceFilter, &inputHighPass, &pushHighPass, &pullHighPass})
         f->SetSampleRate(fs);
-    CopyCoefficients();
+    DesignFilters();
 }
 
 void CPowerAmpChannel::SetType(uint32_t type)
@@ -129,7 +139,7 @@ void CPowerAmpChannel::SetOutputDrive(float drive)
 void CPowerAmpChannel::SetPresence(float p)
 {
     presence = p;
-    presenceFilter.DesignPeak(4100, float(13.0 * double(p)), 1.55f);
+    presenceFilter.DesignPeak(DesignableFrequency(kPresenceFrequency, sampleRate), float(13.0 * double(p)), kPresenceQ);
     presenceSection.c = presenceFilter.GetCoefficients();
 }
 

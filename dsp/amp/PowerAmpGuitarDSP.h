@@ -55,6 +55,7 @@ public:
     Section presenceSection, inputSection, pushSection, pullSection;
 
 private:
+    void DesignFilters();
     void CopyCoefficients();
     void UpdateOutputStage();
 };

@@ -103,6 +103,91 @@ TEST(BluesDrive, ColorFilterFollowsItsPrototypeWithTheMissingOrdersHeldAtDc)
     }
 }
 
+// ---- designs, rounding for rounding ----------------------------------------
+
+// A float rounding that stays where it is written, even when an optimiser
+// merges two of them into one vector operation.
+double Rounded(double v)
+{
+    volatile float kept = float(v);
+    return kept;
+}
+
+// The bilinear image of (s - r1)(s - r2), real roots from the discriminant of
+// s^2 + p1 s + p0: Q (1 + q1 z^-1 + q2 z^-2), q1 and q2 still as numerators.
+struct Image {
+    double Q, q1Numerator, q2Numerator;
+};
+
+Image MonicImage(double p1, double p0, double c)
+{
+    const double disc = p1 * p1 - 4 * p0;
+    EXPECT_GE(disc, 0);
+    const double r1 = (-p1 + std::sqrt(disc)) / 2, r2 = (-p1 - std::sqrt(disc)) / 2;
+    return {(c - r1) * (c - r2), -(2 * c * c - 2 * r1 * r2), (c + r1) * (c + r2)};
+}
+
+// Every coefficient of the three sections, computed from the circuit values
+// with the roundings the design names, against the stage's stored floats.
+TEST(BluesDrive, SectionsAreTheCircuitsImageRoundedWhereTheDesignSays)
+{
+    for (float fs : {44100.0f, 48000.0f, 96000.0f}) {
+        for (int gain : {0, 5, 33, 45, 50, 85, 100}) {
+            for (int colour : {0, 8, 12, 50, 90, 100}) {
+                SCOPED_TRACE(testing::Message() << "gain " << gain << " colour " << colour << " @ " << fs);
+                const float drive = float(gain / 100.0), color = float(colour / 100.0);
+                CBluesDriveStage st;
+                st.SetSampleRate(fs);
+                st.SetDrive(drive);
+                st.SetColor(color);
+                const double c = float(2.0 * fs);
+
+                // 70 Hz: Butterworth poles over an unscaled numerator.
+                const double k = std::tan(3.141592653589793 * 70 / fs);
+                const double d = std::sqrt(2.0) * k + 1 + k * k;
+                EXPECT_EQ(st.highPass.gain, 1.0f);
+                EXPECT_EQ(st.highPass.a1, float(2 * (k * k - 1) / d));
+                EXPECT_EQ(st.highPass.a2, float((1 - std::sqrt(2.0) * k + k * k) / d));
+
+                // Gain stage: the numerator's roots from its discriminant, the
+                // denominator's two fixed poles.
+                const double r = double(drive) * 1e5;
+                const double n2 = 1.551e-9 + 4.7e-13 * r + 3.3e-13 * r;
+                const double n1 = 0.000127 + 1e-8 * r;
+                const Image num = MonicImage(n1 / n2, 1 / n2, c);
+                const double p1 = -8825.179166390593, p2 = -73057.47718435085;
+                const double qDen = (c - p1) * (c - p2);
+                const double leading = float(n2 / 1.551e-9);
+                EXPECT_EQ(st.driveFilter.gain, float(leading * num.Q / qDen));
+                EXPECT_EQ(st.driveFilter.b1, float(num.q1Numerator / num.Q));
+                EXPECT_EQ(st.driveFilter.b2, float(num.q2Numerator / num.Q));
+                EXPECT_EQ(st.driveFilter.a1, float(-(2 * c * c - 2 * p1 * p2) / qDen));
+                EXPECT_EQ(st.driveFilter.a2, float((c + p1) * (c + p2) / qDen));
+
+                // Colour: the denominator's numerators rounded before the
+                // division; the numerator keeps only its own zero.
+                const double r1 = double(color) * 25000, r2 = 25000 - r1;
+                const double e1 = 1e-3 * r1, e0 = 1e5;
+                const double d2 = 6.8e-5 + 6.8e-8 * r1 + 6.8e-8 * r2 + 1e-8 * r1 + 1e-11 * r1 * r2;
+                const double d1 = 8.868 + 1.078e-3 * r1 + 2.068e-3 * r2 + 1e-8 * r1 * r2;
+                const double d0 = 107800 + r2;
+                const Image den = MonicImage(d1 / d2, d0 / d2, c);
+                EXPECT_EQ(st.colorFilter.a1, float(Rounded(den.q1Numerator) / den.Q));
+                EXPECT_EQ(st.colorFilter.a2, float(Rounded(den.q2Numerator) / den.Q));
+                EXPECT_EQ(st.colorFilter.b2, 0.0f);
+                if (colour == 0) {
+                    EXPECT_EQ(st.colorFilter.gain, float(4 * e0 / (den.Q * d2)));
+                    EXPECT_EQ(st.colorFilter.b1, 0.0f);
+                } else {
+                    const double z0 = -e0 / e1;
+                    EXPECT_EQ(st.colorFilter.gain, float(2 * Rounded((c - z0) * (e1 / d2) / den.Q)));
+                    EXPECT_EQ(st.colorFilter.b1, float(-(c + z0) / (c - z0)));
+                }
+            }
+        }
+    }
+}
+
 TEST(BluesDrive, ClipperBranches)
 {
     const float knee = 0.85193f;   // 0.85193002, above the limit in double

@@ -1,0 +1,139 @@
+// The amp pedals as a family: sound at any sample rate a host may set, and a
+// full recomputation that leaves nothing of a bad block behind.
+#include "dsp/amp/BassPreampDSP.h"
+#include "dsp/amp/BluesDriveGuitarDSP.h"
+#include "dsp/amp/CleanPreampGuitarDSP.h"
+#include "dsp/amp/CrunchPreampGuitarDSP.h"
+#include "dsp/amp/HiGainPreampGuitarDSP.h"
+#include "dsp/amp/PowerAmpGuitarDSP.h"
+#include "dsp/amp/SpeakerSimulatorBassDSP.h"
+#include "dsp/amp/SpeakerSimulatorGuitarDSP.h"
+#include "dsp/amp/ToneControlBassDSP.h"
+#include "dsp/amp/ToneControlGuitarDSP.h"
+#include "tests/kit/pedal_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct AmpPedal {
+    const char* name;
+    std::function<CBRVDSPAlgInterface*(double, int)> create;
+};
+
+void PrintTo(const AmpPedal& p, std::ostream* os) { *os << p.name; }
+
+template <class Pedal>
+AmpPedal Entry(const char* name)
+{
+    return {name, [](double rate, int block) -> CBRVDSPAlgInterface* { return new Pedal(rate, block); }};
+}
+
+const AmpPedal kPedals[] = {
+    Entry<CBRVBluesDriveGuitarDSP>("BluesDrive"),
+    Entry<CBRVCleanPreampGuitarDSP>("CleanPreamp"),
+    Entry<CBRVCrunchPreampGuitarDSP>("CrunchPreamp"),
+    Entry<CBRVHiGainPreampGuitarDSP>("HiGainPreamp"),
+    Entry<CBRVBassPreampDSP>("BassPreamp"),
+    Entry<CBRVPowerAmpGuitarDSP>("PowerAmp"),
+    Entry<CBRVSpeakerSimulatorGuitarDSP>("GuitarSpeakerSimulator"),
+    Entry<CBRVSpeakerSimulatorBassDSP>("BassSpeakerSimulator"),
+    Entry<CBRVToneControlGuitarDSP>("GuitarToneControl"),
+    Entry<CBRVToneControlBassDSP>("BassToneControl"),
+};
+
+// -1 stands for the state right after construction.
+std::vector<int> PresetChoices(CBRVDSPAlgInterface& alg)
+{
+    std::vector<int> keys = {-1};
+    for (int k = 0; k < alg.CountFactoryPresets(); ++k)
+        keys.push_back(k);
+    return keys;
+}
+
+// As a host creates a pedal: a full recomputation is due on the first block.
+std::unique_ptr<CBRVDSPAlgInterface> Make(const AmpPedal& p, double rate, int preset)
+{
+    std::unique_ptr<CBRVDSPAlgInterface> alg(p.create(rate, 256));
+    if (preset >= 0)
+        alg->LoadPreset(preset);
+    alg->SetSampleRate(rate);
+    return alg;
+}
+
+class AmpFamily : public ::testing::TestWithParam<AmpPedal> {};
+
+std::string PedalName(const ::testing::TestParamInfo<AmpPedal>& info) { return info.param.name; }
+
+// Corners and centres stay below the rate's limit, so no section turns
+// unstable when a host sets a rate far below the audio rates (or far above).
+TEST_P(AmpFamily, EveryPresetStaysFiniteAtEveryRate)
+{
+    for (double rate : {1.0, 7.0, 100.0, 1000.0, 8000.0, 11025.0, 22050.0, 44100.0, 96000.0, 192000.0,
+                        384000.0, 768000.0}) {
+        const size_t frames = std::max<size_t>(4096, size_t(rate / 20));
+        // The phrase at an audio rate: at a rate of a few hertz it is just a
+        // sequence of samples.
+        const std::vector<float> signals[] = {kit::GuitarLike(std::max(rate, 8000.0), frames),
+                                              kit::Noise(frames, 1.0, 31), kit::Silence(frames),
+                                              kit::Burst(frames, frames / 8)};
+        auto probe = Make(GetParam(), rate, -1);
+        for (int preset : PresetChoices(*probe)) {
+            for (size_t s = 0; s < std::size(signals); ++s) {
+                SCOPED_TRACE(testing::Message() << rate << " Hz, preset " << preset << ", signal " << s);
+                auto alg = Make(GetParam(), rate, preset);
+                const kit::BlockResult r = kit::Run(*alg, {signals[s], signals[s]}, 256);
+                ASSERT_TRUE(kit::AllFinite(r.out.left));
+                ASSERT_TRUE(kit::AllFinite(r.out.right));
+                // Bounded by the curves, the level controls and the unscaled
+                // high-passes' pass-band gain at the limit.
+                EXPECT_LT(kit::PeakAbs(r.out.left), 1e4f);
+            }
+        }
+    }
+}
+
+// Music, one block holding a bad sample, then a full recomputation (what the
+// frame does after such a block): from there on the pedal plays exactly as a
+// fresh instance fed the same music, apart from the blues drive's output
+// glide, which a fresh instance runs over its first three blocks.
+TEST_P(AmpFamily, FullRecomputationForgetsABadBlock)
+{
+    const double rate = 44100;
+    const int block = 256;
+    const size_t settled = 3 * block;
+    const auto before = kit::GuitarLike(rate, size_t(rate / 2));
+    const auto after = kit::GuitarLike(rate, size_t(rate));
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -FLT_MAX, 1e30f};
+    auto probe = Make(GetParam(), rate, -1);
+    for (int preset : PresetChoices(*probe)) {
+        auto fresh = Make(GetParam(), rate, preset);
+        const kit::Stereo want = kit::Run(*fresh, {after, after}, block).out;
+        for (float b : bad) {
+            SCOPED_TRACE(testing::Message() << "preset " << preset << ", bad sample " << b);
+            auto alg = Make(GetParam(), rate, preset);
+            kit::Run(*alg, {before, before}, block);
+            std::vector<float> poisoned(block, 0.25f);
+            poisoned[block / 2] = b;
+            kit::Run(*alg, {poisoned, kit::Dc(b, block)}, block);
+            alg->Reset();
+            alg->UpdateParameters(true);
+            const kit::Stereo got = kit::Run(*alg, {after, after}, block).out;
+            ASSERT_TRUE(kit::AllFinite(got.left));
+            ASSERT_TRUE(kit::AllFinite(got.right));
+            size_t differing = 0;
+            for (size_t n = settled; n < after.size(); ++n)
+                differing += got.left[n] != want.left[n] || got.right[n] != want.right[n];
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Amp, AmpFamily, ::testing::ValuesIn(kPedals), PedalName);
+
+} // namespace
