@@ -198,10 +198,15 @@ void CBRVDSPAlgInterface::MeasurePeaks(float** channels, int frames, float* peak
 
 void CBRVDSPAlgInterface::RunPendingUpdates()
 {
+    const unsigned raises = parametersChanged.Raises();
     if (fullUpdateNeeded)
         UpdateParameters(true);
     if (parametersChanged)
         UpdateParameters(false);
+    // A change made on another thread while the recomputation ran may have
+    // been missed by it: the next block recomputes again.
+    if (parametersChanged.Raises() != raises)
+        parametersChanged = true;
 }
 
 bool CBRVDSPAlgInterface::OpenFrame(float**& inputs, float** outputs, float* inputPeaks,

@@ -85,12 +85,13 @@ public:
     brv::AtomicFlag bypass;
     CPresetRecord* currentPreset;
     double tempo;
-    brv::AtomicFlag parametersChanged;
+    brv::ChangeFlag parametersChanged;
     brv::AtomicFlag fullUpdateNeeded;
     std::string longName;
     std::string shortName;
-    float tapState;
-    uint32_t tapTick;
+    // Taps may come on either thread.
+    brv::RelaxedAtomic<float> tapState;
+    brv::RelaxedAtomic<uint32_t> tapTick;
     CBRVStompBoxCtrlBaseSet* controlSet;
     std::atomic<float*> lastInputPeaks;
     std::atomic<float*> lastOutputPeaks;

@@ -178,4 +178,35 @@ TEST(ProcessContract, FramesBeyondBlockSizeAreProcessed)
     EXPECT_EQ(b.outLeft[2047], 0.5f);
 }
 
+// A change that another thread makes while the audio thread recomputes lands
+// after the recomputation read the values and before it clears the flag.
+TEST(ProcessContract, AChangeDuringTheRecomputationIsKeptForTheNextBlock)
+{
+    struct RacedPedal : CTestPedal {
+        RacedPedal() : CTestPedal(44100, 16) {}
+        void UpdateParameters(bool full) override
+        {
+            gain = float(GetParameter(ParamKey(0))->GetValue());
+            if (!full && raceOnce) {
+                raceOnce = false;
+                GetParameter(ParamKey(0))->SetValue(0.25);
+            }
+            fullUpdateNeeded = false;
+            parametersChanged = false;
+        }
+        bool raceOnce = false;
+    } pedal;
+    Block b(4);
+    b.left.assign(4, 1.0f);
+    b.Run(pedal, 4);
+    pedal.SetParameter(ParamKey(0), 1.0f);   // gain 2
+    pedal.raceOnce = true;
+    b.Run(pedal, 4);
+    EXPECT_EQ(b.outLeft[0], 2.0f);
+    EXPECT_TRUE(pedal.parametersChanged);
+    b.Run(pedal, 4);
+    EXPECT_EQ(b.outLeft[0], 0.25f);
+    EXPECT_FALSE(pedal.parametersChanged);
+}
+
 } // namespace
