@@ -1,4 +1,5 @@
 #include "dsp/modulation_time/AutoWahDSP.h"
+#include "dsp/drive_eq_dynamics/RateLimits.h"
 #include "dsp/modulation_time/Modulation.h"
 
 #include <algorithm>
@@ -31,14 +32,6 @@ constexpr double kPi = 3.141592654;
 constexpr double kTwoPi = 6.283185308;
 constexpr float kGateClosed = 1e-7f;
 constexpr float kPowerFloor = 1e-7f;
-
-// A one-pole smoother's coefficient, scale / sampleRate / time. Above 1 (at
-// rates of a few tens of hertz) the recursion would overshoot and diverge, so
-// it is held at 1: the smoother then follows its input at once.
-float SmootherCoefficient(double scale, double sampleRate, int time)
-{
-    return float(std::min(1.0, scale / sampleRate / time));
-}
 
 } // namespace
 
@@ -88,10 +81,12 @@ void CBRVAutoWahDSP::UpdateParameters(bool full)
         dryGain = float(kDryScale / 100.0);
         bandwidthFactor = float(10.0 / kBandwidthDivisor * kPi / sampleRate);
         angleFactor = float(kTwoPi / sampleRate);
-        envelopeCoeff = SmootherCoefficient(10000.0, sampleRate, kEnvelopeTime);
+        // At rates of a few tens of hertz the smoothers' steps would pass 1
+        // and their recursions diverge: they then follow at once.
+        envelopeCoeff = float(brv::StepAtMostWhole(10000.0 / sampleRate / kEnvelopeTime));
         envelopeKeep = float(1.0 - envelopeCoeff);
-        attackCoeff = SmootherCoefficient(22000.0, sampleRate, kAttackTime);
-        releaseCoeff = SmootherCoefficient(22000.0, sampleRate, kReleaseTime);
+        attackCoeff = float(brv::StepAtMostWhole(22000.0 / sampleRate / kAttackTime));
+        releaseCoeff = float(brv::StepAtMostWhole(22000.0 / sampleRate / kReleaseTime));
         smoothCoeff = attackCoeff;
         smoothKeep = float(1.0 - smoothCoeff);
         // A new sample rate keeps the sweep where it is; only the filter and

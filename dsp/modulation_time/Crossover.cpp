@@ -1,5 +1,6 @@
 #include "dsp/modulation_time/Crossover.h"
 #include "core/DSPAlgInterface.h"
+#include "dsp/modulation_time/Modulation.h"
 
 #include <cmath>
 
@@ -19,6 +20,7 @@ void RebuildCrossover(CBiquadFilter* sections, int count, double sampleRate, int
         s = CBiquadFilter();
         s.SetSampleRate(float(std::trunc(sampleRate)));
         s.SetType(type);
+        KeepDesignBelowHalfRate(s);
         s.SetFrequency(frequency);
     }
 }

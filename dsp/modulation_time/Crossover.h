@@ -16,7 +16,8 @@ namespace brv {
 void AddImpactParameter(CBRVDSPAlgInterface& alg, int position);
 
 // Fresh sections (states 0) of design `type` at the sample rate truncated to
-// whole hertz, on `frequency` (one the design rejects leaves its default).
+// whole hertz, on `frequency`; one the design rejects leaves its default,
+// brought below the rate's limit where it lies past half the rate.
 void RebuildCrossover(CBiquadFilter* sections, int count, double sampleRate, int type, float frequency);
 
 template <size_t N>

@@ -1,5 +1,7 @@
 #include "dsp/modulation_time/Modulation.h"
+#include "core/BiquadFilter.h"
 #include "core/DSPAlgInterface.h"
+#include "dsp/drive_eq_dynamics/RateLimits.h"
 #include "dsp/modulation_time/LFO.h"
 
 #include <algorithm>
@@ -80,6 +82,12 @@ void SetSweepRate(CLFO& lfo, int32_t noteIndex, double hostTempo, float hz)
     // increment = 4 x rate / sample rate (or half that for the folded shapes).
     const double fastest = double(lfo.sampleRate) * (kMaxSweepIncrement / 4);
     lfo.SetFrequencyExact(std::min(rate, fastest));
+}
+
+void KeepDesignBelowHalfRate(CBiquadFilter& section)
+{
+    if (!(double(section.frequency) < 0.5 * double(section.sampleRate)))
+        section.SetFrequency(float(BelowRateLimit(section.frequency, section.sampleRate)));
 }
 
 int32_t MulDiv(int32_t a, int32_t b, int32_t c)

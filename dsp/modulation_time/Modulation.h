@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class CBiquadFilter;
 class CBRVDSPAlgInterface;
 class CLFO;
 
@@ -48,6 +49,12 @@ constexpr double kMaxSweepIncrement = 0.5;
 // rate is capped at the one whose increment is kMaxSweepIncrement. 0 Hz from
 // the knob holds the sweep.
 void SetSweepRate(CLFO& lfo, int32_t noteIndex, double hostTempo, float hz);
+
+// For a section whose sample rate has just changed: a design frequency at or
+// past half the new rate (kept from a higher rate, or the default), where the
+// design folds over and every frequency the pedal then asks for is refused,
+// is brought below the rate's limit. Any other design stays as it is.
+void KeepDesignBelowHalfRate(CBiquadFilter& section);
 
 // a x b / c with a 64-bit intermediate, rounded to the nearest integer (halves
 // away from zero); -1 when c is 0 or the result does not fit 32 bits.

@@ -238,8 +238,11 @@ void CBRVReverbDSP::UpdateParameters(bool full)
         inputFilter.SetType(5);
         for (CBiquadFilter* f : {&leftReflectionShelf, &rightReflectionShelf, &leftTailShelf, &rightTailShelf})
             f->SetType(9);
-        for (CBiquadFilter* f : {&inputFilter, &leftReflectionShelf, &rightReflectionShelf, &leftTailShelf, &rightTailShelf})
+        for (CBiquadFilter* f : {&inputFilter, &leftReflectionShelf, &rightReflectionShelf, &leftTailShelf, &rightTailShelf}) {
             f->SetSampleRate(float(rate));
+            // A room frequency refused at this rate keeps the one from before.
+            brv::KeepDesignBelowHalfRate(*f);
+        }
         Reset();
         fullUpdateNeeded = false;
     }
