@@ -65,6 +65,24 @@ TEST(CrunchPreamp, ShapeFilterIsTheBilinearImageOfItsPrototype)
     }
 }
 
+// The shaping filter's coefficients, worked out with its constants scaled by
+// 200000 as the design writes them, with c = 2 fs rounded to float.
+TEST(CrunchPreamp, ShapeFilterCoefficientsAreTheScaledDesignsRoundedOnce)
+{
+    for (float fs : {44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f}) {
+        SCOPED_TRACE(fs);
+        CCrunchPreampStage st;
+        st.SetSampleRate(fs);
+        const double c = float(2.0 * fs);
+        const double d = 200000 * c * c + 1340009877 * c + 41153956960;
+        EXPECT_EQ(st.shapeFilter.gain, float((200000 * c * c + 905387053 * c) / d));
+        EXPECT_EQ(st.shapeFilter.b1, float(-400000 * c / (200000 * c + 905387053)));
+        EXPECT_EQ(st.shapeFilter.b2, float((200000 * c - 905387053) / (200000 * c + 905387053)));
+        EXPECT_EQ(st.shapeFilter.a1, float(-320 * (1250 * c * c - 257212231) / d));
+        EXPECT_EQ(st.shapeFilter.a2, float((200000 * c * c - 1340009877 * c + 41153956960) / d));
+    }
+}
+
 TEST(CrunchPreamp, CleanPresetPeaksTwoDecibelsAtTwoKilohertz)
 {
     const double fs = 48000;
