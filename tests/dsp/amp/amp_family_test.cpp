@@ -136,4 +136,64 @@ TEST_P(AmpFamily, FullRecomputationForgetsABadBlock)
 
 INSTANTIATE_TEST_SUITE_P(Amp, AmpFamily, ::testing::ValuesIn(kPedals), PedalName);
 
+// ---- knob laws, rounded where each design rounds ---------------------------
+
+// 10^(dB / 20) with the decibels first held as a float, the gain stored as one.
+float GainOfRoundedDb(double db) { return float(std::pow(10.0, double(float(db)) / 20)); }
+
+// Every whole knob position: the pedal's gains against the laws written out.
+TEST(AmpKnobLaws, LevelsAndDrivesAtEveryKnobPosition)
+{
+    CBRVCleanPreampGuitarDSP clean(44100, 256);
+    CBRVCrunchPreampGuitarDSP crunch(44100, 256);
+    CBRVHiGainPreampGuitarDSP higain(44100, 256);
+    CBRVBassPreampDSP bass(44100, 256);
+    CBRVBluesDriveGuitarDSP blues(44100, 256);
+    for (int k = 0; k <= 100; ++k) {
+        SCOPED_TRACE(k);
+        const double knob = k;
+        for (CBRVDSPAlgInterface* p : {static_cast<CBRVDSPAlgInterface*>(&clean), static_cast<CBRVDSPAlgInterface*>(&crunch),
+                                       static_cast<CBRVDSPAlgInterface*>(&higain), static_cast<CBRVDSPAlgInterface*>(&blues)}) {
+            kit::SetReal(*p, 0, knob);
+            kit::SetReal(*p, 2, knob);
+        }
+        kit::SetReal(bass, 3, knob);
+        for (CBRVDSPAlgInterface* p : {static_cast<CBRVDSPAlgInterface*>(&clean), static_cast<CBRVDSPAlgInterface*>(&crunch),
+                                       static_cast<CBRVDSPAlgInterface*>(&higain), static_cast<CBRVDSPAlgInterface*>(&bass)})
+            kit::RunMono(*p, {}, 256);
+        // The blues drive's level glides over three processed blocks.
+        for (int b = 0; b < 3; ++b)
+            kit::RunMono(blues, kit::Silence(16), 16);
+
+        const float level = GainOfRoundedDb(knob / 100 * 60 - 40);
+        EXPECT_EQ(clean.outputGain, level);
+        EXPECT_EQ(crunch.outputGain, level);
+        EXPECT_EQ(higain.outputGain, level);
+        EXPECT_EQ(clean.drive, float(5.0 * double(GainOfRoundedDb(knob / 100 * 60 - 40))));
+        EXPECT_EQ(crunch.drive, float(7.0 * double(GainOfRoundedDb(knob / 100 * 30))));
+        EXPECT_EQ(higain.stage1Gain, GainOfRoundedDb(knob / 100 * 60));
+        EXPECT_EQ(higain.stage2Gain, float(std::pow(10.0, 0.85)));
+        EXPECT_EQ(bass.outputGain, GainOfRoundedDb(20 * (knob / 100) - 40));
+        EXPECT_EQ(blues.outputGain, float(std::pow(10.0, (knob / 100 * 60 - 40) / 20)));
+    }
+}
+
+// The power amp's drive from "Volume": the headroom 101 - V and both
+// logarithms held as floats, for every amp type's own gain.
+TEST(AmpKnobLaws, PowerAmpDriveAtEveryVolume)
+{
+    CBRVPowerAmpGuitarDSP amp(44100, 256);
+    for (int type = 0; type < 4; ++type) {
+        kit::SetReal(amp, 2, type);
+        const double typeGain = type < 2 ? 1.0 : double(0.92f);
+        for (int v = 0; v <= 100; ++v) {
+            kit::SetReal(amp, 0, v);
+            kit::RunMono(amp, {}, 256);
+            const double num = float(std::log10(double(float(101.0 - v))));
+            const double den = float(std::log10(101.0));
+            EXPECT_EQ(amp.leftChannel->driveGain, float(10.0 * typeGain * (1.0 - num / den))) << type << " " << v;
+        }
+    }
+}
+
 } // namespace
