@@ -244,6 +244,9 @@ void CBRVReverbDSP::UpdateParameters(bool full)
             brv::KeepDesignBelowHalfRate(*f);
         }
         Reset();
+        // The taps truncate their distance from the write index, so where it
+        // stands moves them by a sample: start where a fresh reverb does.
+        writeIndex = 0;
         fullUpdateNeeded = false;
     }
     if (writeIndex >= lineSize)

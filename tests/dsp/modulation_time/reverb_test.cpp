@@ -273,6 +273,28 @@ TEST(Reverb, ColorShiftsTheWetHighsByNineDb)
     EXPECT_NEAR(kit::ToDb(level(-100) / flat), -9.0, 0.3);
 }
 
+// After any music, a reset and a full recomputation (as after a bad block or
+// a new sample rate) leave exactly a fresh reverb: the taps, which truncate
+// their distance from the write index, included.
+TEST(Reverb, FullRecomputationStartsLikeAFreshReverb)
+{
+    const kit::Stereo before{kit::Noise(11111, 0.5, 3), kit::Noise(11111, 0.5, 4)};
+    const kit::Stereo music{kit::Noise(44100, 0.5, 5), kit::Noise(44100, 0.5, 6)};
+    for (int preset : {0, 2, 4, 5, 8}) {
+        SCOPED_TRACE(preset);
+        auto fresh = Make(44100), used = Make(44100);
+        fresh->LoadPreset(preset);
+        used->LoadPreset(preset);
+        kit::Run(*used, before, 256);
+        used->Reset();
+        used->fullUpdateNeeded = true;
+        const auto expected = kit::Run(*fresh, music, 256).out;
+        const auto got = kit::Run(*used, music, 256).out;
+        EXPECT_EQ(got.left, expected.left);
+        EXPECT_EQ(got.right, expected.right);
+    }
+}
+
 TEST(Reverb, SwitchingOffClearsTheRoom)
 {
     auto r = Make(44100);
