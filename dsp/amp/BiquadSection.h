@@ -3,6 +3,7 @@
 // free functions that design it, and the one processing step every cascade
 // (cabinets, preamps) runs it with.
 #include "core/Numerics.h"
+#include "dsp/drive_eq_dynamics/RateLimits.h"
 
 // H(z) = gain * (1 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2).
 struct BiquadSection {
@@ -30,13 +31,12 @@ void designButterworthHighPassSection(float frequency, float sampleRate, BiquadS
 // Butterworth high-pass poles with the numerator left unscaled (gain 1).
 void designUnscaledHighPassSection(float frequency, float sampleRate, BiquadSection* out);
 
-// A corner or centre the designs can take at `sampleRate`: at most 0.45 of
-// the rate. Only rates far below the audio rates reach the limit; past half
-// the rate a section would fold over and turn unstable.
+// A corner or centre the designs can take at `sampleRate`: held at the rate
+// limit the other pedals' designs keep. Only rates far below the audio rates
+// reach it; past half the rate a section would fold over and turn unstable.
 inline float DesignableFrequency(float frequency, float sampleRate)
 {
-    const float limit = float(0.45 * double(sampleRate));
-    return frequency < limit ? frequency : limit;
+    return float(brv::BelowRateLimit(frequency, sampleRate));
 }
 
 // A double rounded to float and widened again, kept as that value: some
