@@ -1,5 +1,7 @@
 #include "dsp/drive_eq_dynamics/AutoTunerDSP.h"
 
+#include "dsp/drive_eq_dynamics/RateLimits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,13 +23,11 @@ const double kSemitone = std::pow(2.0, 1.0 / 12.0);
 // (about 0.79 Hz at 44100 Hz).
 constexpr int kSmoothingCorner = 300;
 constexpr float kLevelWindowDb = 45;
-// Above this share of the sample rate the band-pass design and the bin range
-// break down, so the highest analysed frequency stays below it.
-constexpr double kHighestShareOfRate = 0.45;
-
+// Near half the rate the band-pass design and the bin range break down, so
+// the highest analysed frequency stays below the rate's limit.
 float HighestFrequency(int sampleRate)
 {
-    return std::min(CPitchDetector::kHighest, float(kHighestShareOfRate * sampleRate));
+    return float(brv::BelowRateLimit(CPitchDetector::kHighest, sampleRate));
 }
 
 } // namespace
@@ -174,6 +174,12 @@ void CSpectralPitch::Analyse(const float* from, float* magnitudeDb, float* phase
     }
 }
 
+void CSpectralPitch::Reset()
+{
+    std::fill(std::begin(peakBins), std::end(peakBins), 0);
+    std::fill(std::begin(peakFrequencies), std::end(peakFrequencies), 0.0f);
+}
+
 float CSpectralPitch::Estimate(const float* block, float hint)
 {
     Analyse(block, magnitude1.data(), phase1.data());
@@ -243,6 +249,17 @@ CPitchDetector::CPitchDetector(int length, int sampleRate)
     b2 = b0;
     a1 = 2 * (k * k - 1) / d;
     a2 = (1 - std::sqrt(2.0) * k + k * k) / d;
+}
+
+void CPitchDetector::Reset()
+{
+    std::fill(std::begin(noteText), std::end(noteText), 0);
+    x1 = x2 = y1 = y2 = 0;
+    smoothed = 0;
+    deviation = 0;
+    std::fill(std::begin(history), std::end(history), 0.0f);
+    spectral.Reset();
+    prefilter.Reset();
 }
 
 void CPitchDetector::SetA4(double a4)
@@ -347,7 +364,12 @@ void CBRVAutoTunerDSP::UpdateParameters(bool full)
         buffer.assign(kBlockLength, 0.0f);
         fill = 0;
         reading.Publish(TunerReading{{}, 0, 0});
-        detector.reset(new CPitchDetector(kBlockLength, int(sampleRate)));
+        // Built anew only for a new rate: a full recomputation after a bad
+        // block clears it in place, without allocating on the audio thread.
+        if (!detector || detector->SampleRate() != int(sampleRate))
+            detector.reset(new CPitchDetector(kBlockLength, int(sampleRate)));
+        else
+            detector->Reset();
         Reset();
         fullUpdateNeeded = false;
     }
@@ -363,6 +385,11 @@ void CBRVAutoTunerDSP::Reset()
 void CBRVAutoTunerDSP::Analyse()
 {
     const float y = detector->Analyse(buffer.data());
+    fill = 0;
+    // Only a block that held a non-finite sample gives this; the pedal is
+    // then reset, and neither the host nor the panel is shown it.
+    if (!std::isfinite(y))
+        return;
     // The host shows the detection through "Tone Frequency"; kept inside its
     // range so the host never sees a normalised value outside 0 to 1.
     CParameter* tone = GetParameter(ParamKey(kToneFrequency));
@@ -371,7 +398,6 @@ void CBRVAutoTunerDSP::Analyse()
     static_assert(sizeof r.note == sizeof detector->GetNoteText(), "one note text size");
     std::memcpy(r.note, detector->GetNoteText(), sizeof r.note);
     reading.Publish(r);
-    fill = 0;
 }
 
 void CBRVAutoTunerDSP::Process(float** inputs, float** outputs, float* inputPeaks,

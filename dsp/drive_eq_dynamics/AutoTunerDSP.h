@@ -40,6 +40,7 @@ class CBandPassPrefilter {
 public:
     CBandPassPrefilter(int sampleRate, int length, float lowest, float highest);
     void Run(float* block);
+    void Reset() { x1 = x2 = y1 = y2 = 0; }
 
 private:
     int length;
@@ -70,6 +71,8 @@ public:
     CSpectralPitch(int length, int sampleRate, float lowest, float highest, float levelWindowDb);
     // block holds size + 1 samples; 0 when nothing agrees with the hint.
     float Estimate(const float* block, float hint);
+    // Forgets the peak frequencies kept from earlier blocks.
+    void Reset();
 
 private:
     static constexpr int kMaxPeaks = 100;
@@ -97,6 +100,9 @@ private:
 class CPitchDetector {
 public:
     CPitchDetector(int length, int sampleRate);
+    int SampleRate() const { return sampleRate; }
+    // Back to the state of a new detector (A4 stays).
+    void Reset();
     void SetA4(double a4);
     // block: `length` samples; the band-pass filters it in place. Returns the
     // smoothed frequency; the note text and deviation stay in the detector.

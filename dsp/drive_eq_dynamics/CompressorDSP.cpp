@@ -1,5 +1,6 @@
 #include "dsp/drive_eq_dynamics/CompressorDSP.h"
 #include "core/PedalTables.h"
+#include "dsp/drive_eq_dynamics/RateLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,9 +77,9 @@ void CBRVCompressorDSP::UpdateParameters(bool full)
     const double h = 2200.0 / sampleRate;
     const float a = std::max(attack, 0.5f);
     // The gain always rises with the shorter of the two times.
-    riseCoeff = float(h / std::min(a, release));
-    fallCoeff = float(h / std::max(a, release));
-    decay = float(1.0 - h / release);
+    riseCoeff = float(brv::StepAtMostWhole(h / std::min(a, release)));
+    fallCoeff = float(brv::StepAtMostWhole(h / std::max(a, release)));
+    decay = float(1.0 - brv::StepAtMostWhole(h / release));
     smoothCoeff = riseCoeff;
     smoothComplement = float(1.0 - riseCoeff);
 

@@ -1,5 +1,6 @@
 #include "dsp/drive_eq_dynamics/ExciterDSP.h"
 #include "core/Numerics.h"
+#include "dsp/drive_eq_dynamics/RateLimits.h"
 
 #include <algorithm>
 
@@ -41,7 +42,7 @@ CBRVExciterDSP::~CBRVExciterDSP()
 
 float CBRVExciterDSP::SafeFrequency(float f) const
 {
-    return std::min(f, float(0.45 * sampleRate));
+    return float(brv::BelowRateLimit(f, sampleRate));
 }
 
 void CBRVExciterDSP::Prepare(CBiquadFilter& f, float rate, int type, float frequency)

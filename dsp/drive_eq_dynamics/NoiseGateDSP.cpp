@@ -1,5 +1,6 @@
 #include "dsp/drive_eq_dynamics/NoiseGateDSP.h"
 #include "core/PedalTables.h"
+#include "dsp/drive_eq_dynamics/RateLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,10 @@ void CBRVNoiseGateDSP::UpdateParameters(bool full)
         envelope = 0;
         previousTarget = 0;
         gain = 0;
+        // A running measurement keeps its peak, unless a bad block made it
+        // infinite.
+        if (!std::isfinite(measuredPeak))
+            measuredPeak = 0;
         Reset();
         fullUpdateNeeded = false;
     }
@@ -76,8 +81,8 @@ void CBRVNoiseGateDSP::UpdateParameters(bool full)
     squaredThreshold = float(double(amplitude) * amplitude);
 
     const double h = 2200.0 / sampleRate;
-    const float ka = float(h / std::max(attack, 0.5f));
-    const float kr = float(h / release);
+    const float ka = float(brv::StepAtMostWhole(h / std::max(attack, 0.5f)));
+    const float kr = float(brv::StepAtMostWhole(h / release));
     detectorCoeff = ka;
     detectorComplement = float(1.0 - ka);
     openCoeff = ka;
@@ -100,7 +105,10 @@ void CBRVNoiseGateDSP::MeasureStep(float power)
     }
     measureCount = 0;
     measuringInput = false;
-    GetParameter(ParamKey(kThreshold))->SetValue(double(float(20.0 * std::log10(double(measuredPeak)))));
+    // An infinite peak (the input overflowed) teaches nothing.
+    const float learned = float(20.0 * std::log10(double(measuredPeak)));
+    if (std::isfinite(learned))
+        GetParameter(ParamKey(kThreshold))->SetValue(double(learned));
     GetParameter(ParamKey(kLearn))->SetValue(0.0);
     parametersChanged = true;
     learnedValuesPending = true;

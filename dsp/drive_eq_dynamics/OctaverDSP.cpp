@@ -46,8 +46,8 @@ int CPitchShifter::FrameSize(int sampleRate)
 }
 
 CPitchShifter::CPitchShifter(int sampleRate, int blockCapacity, int oversampling, float semitones)
-    : frameSize(FrameSize(sampleRate)), blockCapacity(blockCapacity), oversampling(oversampling),
-      ratio(float(std::pow(2.0, semitones / 12.0))), step(frameSize / oversampling),
+    : sampleRate(sampleRate), frameSize(FrameSize(sampleRate)), blockCapacity(blockCapacity),
+      oversampling(oversampling), ratio(float(std::pow(2.0, semitones / 12.0))), step(frameSize / oversampling),
       latency(frameSize - step), binHz(float(double(sampleRate) / frameSize)),
       expectedAdvance(float(kTwoPi * step / frameSize)), fft(frameSize)
 {
@@ -205,9 +205,14 @@ void CBRVOctaverDSP::UpdateParameters(bool full)
     lowerGain = float(GetParameter(ParamKey(kLower))->GetNormalized());
     upperGain = float(GetParameter(ParamKey(kUpper))->GetNormalized());
     if (full) {
+        // The shifters are rebuilt only for a new rate or block size; a full
+        // recomputation after a bad block clears them in place, without
+        // allocating on the audio thread.
         const int rate = int(sampleRate);
-        lower.reset(new CPitchShifter(rate, maxBlockSize, kOversampling, -12));
-        upper.reset(new CPitchShifter(rate, maxBlockSize, kOversampling, 12));
+        if (!lower || lower->SampleRate() != rate || lower->BlockCapacity() != maxBlockSize) {
+            lower.reset(new CPitchShifter(rate, maxBlockSize, kOversampling, -12));
+            upper.reset(new CPitchShifter(rate, maxBlockSize, kOversampling, 12));
+        }
         for (auto* v : {&lowerVoice, &upperVoice, &mono})
             v->assign(size_t(std::max(maxBlockSize, 0)), 0.0f);
         Reset();

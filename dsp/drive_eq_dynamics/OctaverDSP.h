@@ -16,6 +16,7 @@ public:
     void Process(const float* in, float* out, int frames);
 
     int BlockCapacity() const { return blockCapacity; }
+    int SampleRate() const { return sampleRate; }
     // Frame size used at a sample rate.
     static int FrameSize(int sampleRate);
 
@@ -24,6 +25,7 @@ private:
 
     static constexpr int kTableSize = 4096;
 
+    int sampleRate;
     int frameSize;
     int blockCapacity;
     int oversampling;

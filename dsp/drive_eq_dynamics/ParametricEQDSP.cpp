@@ -1,6 +1,7 @@
 #include "dsp/drive_eq_dynamics/ParametricEQDSP.h"
 
 #include "core/PedalTables.h"
+#include "dsp/drive_eq_dynamics/RateLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,9 +28,6 @@ const FactoryPreset kPresets[] = {
 const PedalTables kTables = {"ZM - Parametric EQ", "ZM", FourCC("zmu1"), kParameters, 4, kPresets, 2};
 
 const double kTwoPi = 6.283185307179586;
-// The designs divide by sin(w0), which vanishes at half the rate; the
-// frequency stays below 0.45 x the rate.
-const double kMaxFrequencyRatio = 0.45;
 // Added to every input sample, so that the state never decays into
 // subnormal numbers.
 const double kInputOffset = double(1e-20f);
@@ -55,7 +53,8 @@ void CBRVParametricEQDSP::UpdateParameters(bool full)
     }
 
     filterType = int(type + 0.5f);
-    filterFrequency = std::min(double(frequency), kMaxFrequencyRatio * sampleRate);
+    // The designs divide by sin(w0), which vanishes at half the rate.
+    filterFrequency = brv::BelowRateLimit(frequency, sampleRate);
     // "Q" is half the bandwidth in octaves for peak and notch.
     filterWidth = (filterType == kPeak || filterType == kNotch) ? 2.0 * q : double(q);
     const bool pass = filterType == kLowPass || filterType == kHighPass;

@@ -131,6 +131,33 @@ TEST(AutoTuner, FullUpdateStartsTheDetectorAfresh)
     EXPECT_EQ(used.GetDeviation(), fresh.GetDeviation());
 }
 
+// A block holding NaN that completes an analysis: neither the panel nor the
+// host's "Tone Frequency" shows the result, and the next detection is the
+// one of a tuner that never heard it.
+TEST(AutoTuner, ABadBlockIsNeitherShownNorKept)
+{
+    const kit::Stereo tone = Tone(196, 44100, 1, 2);
+    const kit::Stereo next = Tone(330, 44100, 4096.0 / 44100, 2);
+    kit::Stereo bad = Tone(196, 44100, 4096.0 / 44100, 2);
+    bad.left[4000] = NAN;
+
+    CBRVAutoTunerDSP used(44100, 256);
+    kit::Run(used, tone, 256);
+    kit::Run(used, {kit::Silence(4096 - 44100 % 4096), kit::Silence(4096 - 44100 % 4096)}, 256);
+    kit::Run(used, bad, 4096);
+    EXPECT_TRUE(std::isfinite(used.GetDetectedFrequency()));
+    EXPECT_TRUE(std::isfinite(used.GetDeviation()));
+    EXPECT_TRUE(std::isfinite(used.GetParameter(ParamKey(1))->GetValue()));
+
+    CBRVAutoTunerDSP fresh(44100, 256);
+    kit::Run(used, next, 256);
+    kit::Run(fresh, next, 256);
+    ASSERT_GT(fresh.GetDetectedFrequency(), 0.0f);
+    EXPECT_EQ(used.GetDetectedFrequency(), fresh.GetDetectedFrequency());
+    EXPECT_EQ(used.GetDeviation(), fresh.GetDeviation());
+    EXPECT_STREQ(used.GetReading().note, fresh.GetReading().note);
+}
+
 TEST(AutoTuner, ReadingsKeepWhileBypassed)
 {
     CBRVAutoTunerDSP tuner(44100, 256);

@@ -158,6 +158,26 @@ TEST(DriveEQBand, GainIsAppliedAtTheOutput)
     }
 }
 
+// Far below the audio rates the table's frequencies lie past half the rate;
+// the designs are held below it, so every band keeps its poles inside the
+// unit circle.
+TEST(DriveEQBand, EveryBandStaysStableAtAnyRate)
+{
+    for (float rate : {1.0f, 7.0f, 100.0f, 1000.0f, 8000.0f, 22050.0f, 384000.0f, 768000.0f}) {
+        for (const DriveEQCurve& curve : kDriveEQCurves) {
+            for (const DriveEQBand& band : curve.bands) {
+                SCOPED_TRACE(::testing::Message() << "type " << band.type << " at "
+                                                  << band.frequency << " Hz, rate " << rate);
+                const DriveEQFilter f = Designed(band, rate);
+                for (float c : {f.b0, f.b1, f.b2, f.a1, f.a2})
+                    ASSERT_TRUE(std::isfinite(c));
+                EXPECT_LT(std::fabs(f.a2), 1.0f);
+                EXPECT_LT(std::fabs(f.a1), 1.0f + f.a2);
+            }
+        }
+    }
+}
+
 TEST(DriveEQBand, ZeroGainAndUnknownTypesAreFlat)
 {
     for (int type : {1, 2, 3, 4}) {

@@ -126,6 +126,36 @@ TEST_P(DriveEqFamily, EveryPresetAndExtremeStaysFiniteAtEveryRate)
     }
 }
 
+// At rates of a few kHz and below a smoothing time is shorter than a sample:
+// the gate and the compressor (without make-up gain) then follow at once,
+// and their gain never leaves 0..1, whatever the preset.
+TEST(DynamicsAtLowRates, GainStaysWithinUnity)
+{
+    for (const char* name : {"hu_noise_gate", "yk_compressor"}) {
+        const kit::PedalInfo* info = nullptr;
+        for (const auto& p : kit::RegisteredPedals())
+            if (p.name == name)
+                info = &p;
+        ASSERT_NE(info, nullptr);
+        for (double rate : {1.0, 7.0, 100.0, 1000.0, 4000.0}) {
+            auto probe = kit::Create(*info, rate, 64);
+            for (int preset = 0; preset < probe->CountFactoryPresets(); ++preset) {
+                SCOPED_TRACE(::testing::Message() << name << " @" << rate << " preset " << preset);
+                auto alg = kit::Create(*info, rate, 64);
+                alg->LoadPreset(preset);
+                if (std::string(name) == "yk_compressor")
+                    kit::SetReal(*alg, 4, 0);
+                std::vector<float> in = kit::Burst(3000, 300, 0.9);
+                const std::vector<float> quiet = kit::Noise(2000, 0.01, 3);
+                in.insert(in.end(), quiet.begin(), quiet.end());
+                const std::vector<float> out = kit::RunMono(*alg, in, 64);
+                for (size_t i = 0; i < in.size(); ++i)
+                    ASSERT_LE(std::fabs(out[i]), std::fabs(in[i])) << i;
+            }
+        }
+    }
+}
+
 std::string Name(const ::testing::TestParamInfo<const kit::PedalInfo*>& info)
 {
     return info.param->name;

@@ -140,6 +140,20 @@ TEST(NoiseGate, LearnSetsTheThresholdToTheMeasuredPeak)
     }
 }
 
+// An overflowing block restarts the pedal; the measurement carries on
+// without it and learns from what follows.
+TEST(NoiseGate, LearnIgnoresAnInfiniteBlock)
+{
+    CBRVNoiseGateDSP gate(44100, 256);
+    kit::SetNormalized(gate, kLearn, 1.0);
+    std::vector<float> loud = kit::Dc(0.1f, 256);
+    loud[7] = INFINITY;
+    kit::RunMono(gate, loud);
+    kit::RunMono(gate, kit::Dc(0.1f, 44100 + 256));
+    EXPECT_TRUE(gate.learnedValuesPending);
+    EXPECT_NEAR(Real(gate, kThreshold), -20.0, 1e-4);
+}
+
 TEST(NoiseGate, LearnWaitsWhileBypassedAndCountsTheSampleRate)
 {
     CBRVNoiseGateDSP gate(96000, 256);
