@@ -62,7 +62,8 @@ size_t AllocationCount() { return gAllocations.load(std::memory_order_relaxed); 
 
 PairedWindows::PairedWindows(size_t windows)
     : signal(windows, std::numeric_limits<double>::infinity()),
-      input(windows, std::numeric_limits<double>::infinity())
+      input(windows, std::numeric_limits<double>::infinity()),
+      paired(windows, std::numeric_limits<double>::infinity())
 {
 }
 
@@ -86,7 +87,13 @@ double PairedWindows::Ratio() const { return Mean(input) / Mean(signal); }
 
 double PairedWindows::WorstRatio() const
 {
-    return *std::max_element(input.begin(), input.end()) / Mean(signal);
+    // The pair's ratio, scaled from its stretch of the phrase to the
+    // phrase's mean (the phrase costs more in some stretches than others).
+    const double mean = Mean(signal);
+    double worst = 0;
+    for (size_t i = 0; i < paired.size(); ++i)
+        worst = std::max(worst, paired[i] * signal[i] / mean);
+    return worst;
 }
 
 double PairedWindows::NsPerBlockOver(int block) const

@@ -129,8 +129,10 @@ struct PairedWindows {
     void Time(BlockRunner<Reference>& reference, BlockRunner<Measured>& measured)
     {
         for (size_t i = 0; i < input.size(); ++i) {
-            signal[i] = std::min(signal[i], reference.TimeWindow());
-            input[i] = std::min(input[i], measured.TimeWindow());
+            const double s = reference.TimeWindow(), t = measured.TimeWindow();
+            signal[i] = std::min(signal[i], s);
+            input[i] = std::min(input[i], t);
+            paired[i] = std::min(paired[i], t / s);
         }
     }
     // Mean costs in ns per stereo frame, of the input and of the reference.
@@ -139,12 +141,15 @@ struct PairedWindows {
     // The input's mean cost over the reference's.
     double Ratio() const;
     // The input's slowest window over the reference's mean: a stretch of
-    // blocks that stalls shows here even when the mean hides it.
+    // blocks that stalls shows here even when the mean hides it. Each window
+    // is taken against the reference window timed with it, so that a spell
+    // of load on the machine, which slows both, does not pass for a stall.
     double WorstRatio() const;
     // The cost difference per block of `block` frames, input minus reference.
     double NsPerBlockOver(int block) const;
 
     std::vector<double> signal, input;
+    std::vector<double> paired;   // per position, the smallest input / reference of a pair
 };
 
 } // namespace bench

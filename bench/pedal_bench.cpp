@@ -13,7 +13,8 @@
 // timed) with the 30.7 s of silence after it, its decaying tail. Every window
 // of an input is timed right after a window of the guitar-like phrase on a
 // fourth instance, so that both meet the same load on the machine; per
-// window position the fastest of three episodes counts. An input's cost is
+// window position the fastest of three to nine episodes counts (more for a
+// cheap pedal, within a second per block size). An input's cost is
 // the mean over its windows; for silence and the tail also its slowest
 // window ("_worst"), since a state decaying through the subnormal range
 // stalls a stretch of blocks that the mean over 30 s would dilute.
@@ -28,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <string>
@@ -46,7 +48,10 @@ Runner MakeRunner(const kit::PedalInfo& pedal, int block)
 
 constexpr size_t kSteadyFrames = 8 * kWindowFrames;   // 2 s
 constexpr size_t kTailFrames = 120 * kWindowFrames;   // 30.7 s
-constexpr int kEpisodes = 3;
+// At least three episodes; more while they are cheap, since a cheap pedal's
+// window is short enough for one disturbance on the machine to fill it.
+constexpr int kMinEpisodes = 3, kMaxEpisodes = 9;
+constexpr double kEpisodeSeconds = 1.0;   // per pedal and block size, beyond the minimum
 
 void RunPedal(benchmark::State& state, const kit::PedalInfo& pedal, int block)
 {
@@ -71,8 +76,14 @@ void RunPedal(benchmark::State& state, const kit::PedalInfo& pedal, int block)
                                        bench::PairedWindows(kSteadyFrames / kWindowFrames),
                                        bench::PairedWindows(kTailFrames / kWindowFrames)};
     const size_t allocations = bench::AllocationCount();
+    int episodes = 0;
     for (auto _ : state) {
-        for (int e = 0; e < kEpisodes; ++e) {
+        const auto start = std::chrono::steady_clock::now();
+        auto spent = [&] {
+            const std::chrono::duration<double> s = std::chrono::steady_clock::now() - start;
+            return s.count();
+        };
+        for (int e = 0; e < kMaxEpisodes && (e < kMinEpisodes || spent() < kEpisodeSeconds); ++e, ++episodes) {
             signal.Feed(bench::Inputs(bench::kSignal));
             windows[bench::kNoise].Time(signal, noise);
             signal.Feed(bench::Inputs(bench::kSignal));
@@ -86,8 +97,8 @@ void RunPedal(benchmark::State& state, const kit::PedalInfo& pedal, int block)
     }
     const size_t allocated = bench::AllocationCount() - allocations;
     // Each episode: noise, silence and the tail, each with its signal, and the burst.
-    const double timedBlocks = double((4 * kSteadyFrames + 2 * kTailFrames + bench::kBurstFrames) / size_t(block)) *
-                               kEpisodes * double(state.iterations());
+    const double timedBlocks =
+        double((4 * kSteadyFrames + 2 * kTailFrames + bench::kBurstFrames) / size_t(block)) * double(episodes);
 
     const double signalNs = windows[bench::kNoise].SignalNsPerSample();
     state.counters["signal"] = signalNs;
@@ -102,6 +113,7 @@ void RunPedal(benchmark::State& state, const kit::PedalInfo& pedal, int block)
     state.counters["subnormal_s"] = double(tailHits) * block / kRate;
     state.counters["silence_subnormal"] = double(silenceHits) * block / double(kSteadyFrames);
     state.counters["allocs/block"] = double(allocated) / timedBlocks;
+    state.counters["episodes"] = double(episodes) / double(state.iterations());
 }
 
 // One window of the phrase per iteration; the fastest window counts.
