@@ -30,6 +30,7 @@ struct Row {
     double plugInOverhead[kBlocks];   // the adapter's ns per block
     double allocations = NAN;         // per block, the most of any pedal or plug-in run
     double automatedAllocations = NAN;   // per block, every parameter and the tempo automated
+    double recoveryAllocations = NAN;    // per restart after a block of NaN
     double subnormalSeconds = NAN;
     double recomputeUs = NAN;
     std::map<std::string, double> presetNs;   // by preset name, at 256 frames
@@ -83,8 +84,8 @@ public:
         std::printf("\n| pedal | ns/sample 64 | ns/sample 256 | ns/sample 1024 | x real time (256) "
                     "| noise / signal | silence / signal | slowest silence window / signal | tail / signal "
                     "| slowest tail window / signal | subnormal tail (s) | full recompute (us) "
-                    "| adapter (ns/block) | allocs/block automated | heaviest preset (ns/sample, 256) |\n");
-        std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
+                    "| adapter (ns/block) | allocs/block automated | allocs per restart | heaviest preset (ns/sample, 256) |\n");
+        std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
         std::vector<std::string> over, allocating;
         for (const auto& entry : rows) {
             const Row& r = entry.second;
@@ -105,7 +106,8 @@ public:
             Print(r.recomputeUs, "%.1f");
             Print(r.plugInOverhead[1], "%.0f");
             Print(r.automatedAllocations, "%.2f");
-            if (r.allocations > 0 || r.automatedAllocations > 0)
+            Print(r.recoveryAllocations, "%.1f");
+            if (r.allocations > 0 || r.automatedAllocations > 0 || r.recoveryAllocations > 0)
                 allocating.push_back(entry.first);
             const auto heaviest = std::max_element(
                 r.presetNs.begin(), r.presetNs.end(),
@@ -191,6 +193,8 @@ private:
             if (block >= 0)
                 KeepFastest(rows[parts[1]].plugInOverhead[block], CounterValue(run, "adapter_ns/block"));
             KeepLargest(rows[parts[1]].allocations, CounterValue(run, "allocs/block"));
+        } else if (parts.size() == 2 && parts[0] == "Recovery") {
+            KeepLargest(rows[parts[1]].recoveryAllocations, CounterValue(run, "allocs/fault"));
         } else if (parts.size() == 2 && parts[0] == "Automation") {
             KeepLargest(rows[parts[1]].automatedAllocations, CounterValue(run, "allocs/block"));
         }

@@ -7,6 +7,9 @@
 //                         settings that cost more than the default (the
 //                         exciter's oversampling)
 //   Recompute/<name>      one full recomputation (a sample-rate change)
+//   Recovery/<name>       a block of NaN in the phrase, then the blocks the
+//                         pedal takes to start afresh: "allocs/fault" must
+//                         be 0, since the restart runs on the audio thread
 //
 // Costs are measured in windows of 0.256 s, each input on its own instance:
 // 2 s of full-scale noise, 2 s of digital silence, and a loud burst (not
@@ -33,6 +36,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -150,6 +154,32 @@ void RunRecompute(benchmark::State& state, const kit::PedalInfo& pedal)
     }
 }
 
+constexpr int kFaults = 50;
+constexpr int kBlocksAfterFault = 8;
+
+void RunRecovery(benchmark::State& state, const kit::PedalInfo& pedal)
+{
+    const int block = 256;
+    Runner runner = MakeRunner(pedal, block);
+    runner.Feed(bench::Inputs(bench::kSignal));
+    runner.StepProbed(bench::kWarmUpFrames);
+    std::vector<float> bad(static_cast<size_t>(block), std::numeric_limits<float>::quiet_NaN());
+    float* badIn[2] = {bad.data(), bad.data()};
+    std::vector<float> outL(static_cast<size_t>(block)), outR(static_cast<size_t>(block));
+    float* out[2] = {outL.data(), outR.data()};
+    size_t allocated = 0;
+    for (auto _ : state) {
+        for (int f = 0; f < kFaults; ++f) {
+            const size_t before = bench::AllocationCount();
+            runner.target.Process(badIn, out, block);
+            for (int b = 0; b < kBlocksAfterFault; ++b)
+                runner.Step();
+            allocated += bench::AllocationCount() - before;
+        }
+    }
+    state.counters["allocs/fault"] = double(allocated) / (double(kFaults) * double(state.iterations()));
+}
+
 } // namespace
 
 // Called from main: the pedals' own tables are built by then.
@@ -169,6 +199,9 @@ void bench::RegisterPedalBenchmarks()
                 ->UseManualTime()
                 ->MinTime(0.05);
         }
+        benchmark::RegisterBenchmark(("Recovery/" + p.name).c_str(),
+                                     [&p](benchmark::State& s) { RunRecovery(s, p); })
+            ->Iterations(1);
         benchmark::RegisterBenchmark(("Recompute/" + p.name).c_str(),
                                      [&p](benchmark::State& s) { RunRecompute(s, p); })
             ->Unit(benchmark::kMicrosecond)
