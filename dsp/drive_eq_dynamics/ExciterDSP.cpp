@@ -75,12 +75,14 @@ void CBRVExciterDSP::UpdateParameters(bool full)
     const float fc = SafeFrequency(frequency);
     if (full) {
         const float rate = float(sampleRate);
+        // Below about 44 Hz even the DC blocker's corner is past the limit.
+        const float dc = SafeFrequency(dcFilterFrequency);
         for (CBiquadFilter& f : phaseInputHighPass)
             Prepare(f, rate, kHighPass2, fc);
         for (CBiquadFilter& f : phaseOutputHighPass)
-            Prepare(f, rate, kHighPass2, dcFilterFrequency);
+            Prepare(f, rate, kHighPass2, dc);
         for (CBiquadFilter& f : outputHighPass)
-            Prepare(f, rate, kHighPass2, dcFilterFrequency);
+            Prepare(f, rate, kHighPass2, dc);
         for (CBiquadFilter& f : inputHighPass)
             Prepare(f, rate, kHighPass1, fc);
         Reset();

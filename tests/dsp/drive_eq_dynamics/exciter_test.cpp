@@ -174,7 +174,13 @@ TEST(Exciter, SwitchingPathsKeepsTheIdlePathsState)
 
 TEST(Exciter, LowSampleRatesStayStable)
 {
-    for (double rate : {8000.0, 11025.0, 16000.0}) {
+    // At the lowest rates the 20 Hz DC blockers too lie past half the rate.
+    for (double rate : {1.0, 7.0, 30.0, 8000.0, 11025.0, 16000.0}) {
+        CBRVExciterDSP fresh(rate, 256);
+        for (const CBiquadFilter& f : fresh.outputHighPass)
+            EXPECT_LT(f.frequency, 0.5 * rate) << rate;
+        for (const CBiquadFilter& f : fresh.phaseOutputHighPass)
+            EXPECT_LT(f.frequency, 0.5 * rate) << rate;
         for (int preset = 0; preset < 5; ++preset) {
             CBRVExciterDSP e(rate, 256);
             e.LoadPreset(preset);
