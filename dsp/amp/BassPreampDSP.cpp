@@ -45,7 +45,7 @@ void CBassPreampChannel::ClearTone()
 
 void CBassPreampChannel::SetSampleRate(float fs)
 {
-    if (!(fs > 0) || fs == sampleRate)
+    if (!IsDesignableRate(fs) || fs == sampleRate)
         return;
     sampleRate = fs;
     ClearTone();

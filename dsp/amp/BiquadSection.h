@@ -39,6 +39,13 @@ inline float DesignableFrequency(float frequency, float sampleRate)
     return float(brv::BelowRateLimit(frequency, sampleRate));
 }
 
+// A rate the amp stages design for: positive and at most twice the highest
+// audio rate. Far above it the float coefficients lose their poles, and near
+// the float range the bilinear constants overflow, so a stage keeps the rate
+// it has.
+constexpr float kHighestDesignRate = 1536000.0f;
+inline bool IsDesignableRate(float fs) { return fs > 0 && fs <= kHighestDesignRate; }
+
 // A double rounded to float and widened again, kept as that value: some
 // optimisers drop the rounding when they merge two such quotients into one
 // vector division (float(double(float(n)) / d) becomes float(n / d)).

@@ -59,7 +59,7 @@ CBluesDriveStage::CBluesDriveStage()
 
 void CBluesDriveStage::SetSampleRate(float fs)
 {
-    if (!(fs > 0) || fs == sampleRate)
+    if (!IsDesignableRate(fs) || fs == sampleRate)
         return;
     sampleRate = fs;
     DesignFilters();

@@ -20,7 +20,7 @@ class CBluesDriveStage {
 public:
     CBluesDriveStage();
 
-    // Ignored unless positive and new; redesigns and keeps the states.
+    // Ignored unless designable (IsDesignableRate) and new; redesigns and keeps the states.
     void SetSampleRate(float fs);
     void SetDrive(float d);
     void SetColor(float c);

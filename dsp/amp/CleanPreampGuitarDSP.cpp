@@ -45,7 +45,7 @@ void CCleanPreampStage::DesignFilters()
 
 void CCleanPreampStage::SetSampleRate(float fs)
 {
-    if (!(fs > 0) || fs == sampleRate)
+    if (!IsDesignableRate(fs) || fs == sampleRate)
         return;
     sampleRate = fs;
     for (CBiquadFilter* f : {&interStageHighPass, &outputHighPass, &brightShelf, &inputHighPass})

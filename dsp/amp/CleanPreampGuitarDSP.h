@@ -10,7 +10,7 @@ class CCleanPreampStage {
 public:
     CCleanPreampStage();
 
-    // Ignored unless positive and new; every filter clears its state.
+    // Ignored unless designable (IsDesignableRate) and new; every filter clears its state.
     void SetSampleRate(float fs);
     // Redesigns the shelf when the gain is new.
     void SetBright(float db);

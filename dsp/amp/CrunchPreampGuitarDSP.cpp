@@ -51,7 +51,7 @@ void CCrunchPreampStage::DesignFilters()
 
 void CCrunchPreampStage::SetSampleRate(float fs)
 {
-    if (!(fs > 0) || fs == sampleRate)
+    if (!IsDesignableRate(fs) || fs == sampleRate)
         return;
     sampleRate = fs;
     DesignFilters();

@@ -45,7 +45,7 @@ CHiGainPreampStage::CHiGainPreampStage()
 
 void CHiGainPreampStage::SetSampleRate(float fs)
 {
-    if (!(fs > 0) || fs == sampleRate)
+    if (!IsDesignableRate(fs) || fs == sampleRate)
         return;
     sampleRate = fs;
     lowCutState = {};

@@ -13,7 +13,7 @@ public:
 
     CHiGainPreampStage();
 
-    // Ignored unless positive and new; clears the states and redesigns both sections.
+    // Ignored unless designable (IsDesignableRate) and new; clears the states and redesigns both sections.
     void SetSampleRate(float fs);
     // A new value (raised to at least 50 Hz) redesigns the low cut only, keeping its state.
     void SetLowCut(float hz);

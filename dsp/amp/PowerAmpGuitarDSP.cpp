@@ -90,7 +90,7 @@ void CPowerAmpChannel::CopyCoefficients()
 
 void CPowerAmpChannel::SetSampleRate(float fs)
 {
-    if (!(fs > 0) || fs == sampleRate)
+    if (!IsDesignableRate(fs) || fs == sampleRate)
         return;
     sampleRate = fs;
     for (CBiquadFilter* f : {&presenceFilter, &inputHighPass, &pushHighPass, &pullHighPass})

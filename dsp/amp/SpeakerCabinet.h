@@ -30,10 +30,10 @@ public:
     void ResetSections() { std::fill(sections, sections + Capacity, BiquadSection{}); }
     void SetVolume(float linearGain) { volume = linearGain; }
 
-    // A new positive rate redesigns the current model and keeps the state.
+    // A new designable rate redesigns the current model and keeps the state.
     void SetSampleRate(float rate)
     {
-        if (!(rate > 0) || rate == sampleRate)
+        if (!IsDesignableRate(rate) || rate == sampleRate)
             return;
         sampleRate = rate;
         Design();

@@ -1,5 +1,6 @@
 #include "dsp/amp/ToneStack.h"
 #include "dsp/amp/AnalogPrototype.h"
+#include "dsp/amp/BiquadSection.h"
 #include "dsp/amp/SilenceGuard.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ double potTaper(float x, float a)
 
 void CToneStack::SetSampleRate(float fs)
 {
-    if (!(fs > 0) || fs == sampleRate)
+    if (!IsDesignableRate(fs) || fs == sampleRate)
         return;
     sampleRate = fs;
     UpdateCoefficients();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -70,15 +71,16 @@ class AmpFamily : public ::testing::TestWithParam<AmpPedal> {};
 std::string PedalName(const ::testing::TestParamInfo<AmpPedal>& info) { return info.param.name; }
 
 // Corners and centres stay below the rate's limit, so no section turns
-// unstable when a host sets a rate far below the audio rates (or far above).
+// unstable when a host sets a rate far below the audio rates; far above them
+// (and past the float range) the stages keep the rate they were designed for.
 TEST_P(AmpFamily, EveryPresetStaysFiniteAtEveryRate)
 {
     for (double rate : {1.0, 7.0, 100.0, 1000.0, 8000.0, 11025.0, 22050.0, 44100.0, 96000.0, 192000.0,
-                        384000.0, 768000.0}) {
-        const size_t frames = std::max<size_t>(4096, size_t(rate / 20));
-        // The phrase at an audio rate: at a rate of a few hertz it is just a
-        // sequence of samples.
-        const std::vector<float> signals[] = {kit::GuitarLike(std::max(rate, 8000.0), frames),
+                        384000.0, 768000.0, 1e7, 1e39}) {
+        const size_t frames = std::clamp<size_t>(size_t(std::min(rate, 1e6) / 20), 4096, 40000);
+        // The phrase at an audio rate: at a rate of a few hertz, or of
+        // megahertz, it is just a sequence of samples.
+        const std::vector<float> signals[] = {kit::GuitarLike(std::clamp(rate, 8000.0, 768000.0), frames),
                                               kit::Noise(frames, 1.0, 31), kit::Silence(frames),
                                               kit::Burst(frames, frames / 8)};
         auto probe = Make(GetParam(), rate, -1);
