@@ -1,7 +1,7 @@
 #pragma once
 // Pieces that the modulation pedals share: the tempo-sync note values, the
-// choice lists of their common parameters, and the rate hand-over to the
-// oscillator.
+// choice lists of their common parameters, the rate hand-over to the
+// oscillator, and their filters' designs at a new sample rate.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,8 +52,9 @@ void SetSweepRate(CLFO& lfo, int32_t noteIndex, double hostTempo, float hz);
 
 // For a section whose sample rate has just changed: a design frequency at or
 // past half the new rate (kept from a higher rate, or the default), where the
-// design folds over and every frequency the pedal then asks for is refused,
-// is brought below the rate's limit. Any other design stays as it is.
+// design folds over, is brought below the rate's limit; the pedal's own
+// frequency, refused at such a rate too, would otherwise leave it there. Any
+// other design stays as it is.
 void KeepDesignBelowHalfRate(CBiquadFilter& section);
 
 // a x b / c with a 64-bit intermediate, rounded to the nearest integer (halves
