@@ -126,8 +126,10 @@ void CBRVDriveDSP::Process(float** inputs, float** outputs, float* inputPeaks, f
             for (auto& band : preEQ[c])
                 v = band.Process(v);
             const int older = rd == 0 ? kRingSize - 1 : rd - 1;
-            const double feedback = double(nearWeight) * loop[rd] + double(farWeight) * loop[older];
-            v = clipFirst ? float(Clip(v) + feedback) : Clip(float(v + feedback));
+            // The sample, then the nearer and the farther tap, added in turn.
+            const double fed = double(clipFirst ? Clip(v) : v) + double(nearWeight) * loop[rd] +
+                               double(farWeight) * loop[older];
+            v = clipFirst ? float(fed) : Clip(float(fed));
             for (auto& stage : tone[c])
                 v = stage.Process(v);
             loop[wr] = kFeedback * v;

@@ -195,11 +195,12 @@ struct Reference {
                 float v = float(double(driveGain) * x[i]);
                 for (int b = 0; b < 4; ++b)
                     v = Stage(pre[b], preState[b], v);
-                const double fed = double(nearW) * ring[read] + double(farW) * ring[(read + 2) % 3];
+                const double nearer = double(nearW) * ring[read];
+                const double farther = double(farW) * ring[(read + 2) % 3];
                 if (p.overdrive)
-                    v = float(std::clamp(v, -1.0f, 1.0f) + fed);
+                    v = float(double(std::clamp(v, -1.0f, 1.0f)) + nearer + farther);
                 else
-                    v = std::clamp(float(v + fed), -1.0f, 1.0f);
+                    v = std::clamp(float(double(v) + nearer + farther), -1.0f, 1.0f);
                 for (auto& s : toneState)
                     v = Stage(tone, s, v);
                 ring[write] = 0.82f * v;
