@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <utility>
 
 namespace {
 
@@ -101,8 +102,9 @@ TEST(Chorus, ExcursionsRoundOnlyTheDepthProductAndTheirOwnResult)
         const double d = std::round(rate / 1000);
         CBRVChorusDSP chorus(rate, 256);
         CBRVChorusBassDSP bass(rate, 256);
-        for (CBRVDSPAlgInterface* pedal : {static_cast<CBRVDSPAlgInterface*>(&chorus), static_cast<CBRVDSPAlgInterface*>(&bass)}) {
-            const CChorusCore& core = pedal == &chorus ? chorus.core : bass.core;
+        const std::pair<CBRVDSPAlgInterface*, const CChorusCore*> voices[] = {{&chorus, &chorus.core},
+                                                                              {&bass, &bass.core}};
+        for (const auto& [pedal, core] : voices) {
             for (int depth : {50, 72, 83, 100}) {
                 for (int stereo = 0; stereo <= 100; ++stereo) {
                     SCOPED_TRACE(testing::Message() << rate << " Hz, depth " << depth << ", stereo " << stereo);
@@ -111,8 +113,8 @@ TEST(Chorus, ExcursionsRoundOnlyTheDepthProductAndTheirOwnResult)
                     pedal->UpdateParameters(false);
                     const float e = float(d * depth / 100.0);
                     const double s = 74 / 100.0 * (stereo / 100.0);
-                    ASSERT_EQ(core.excursion[0], float((1 + s) * e));
-                    ASSERT_EQ(core.excursion[1], float((1 - s) * e));
+                    ASSERT_EQ(core->excursion[0], float((1 + s) * e));
+                    ASSERT_EQ(core->excursion[1], float((1 - s) * e));
                 }
             }
         }
