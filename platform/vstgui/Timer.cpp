@@ -1,0 +1,87 @@
+#include "platform/vstgui/Timer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+uint64_t SteadyMilliseconds()
+{
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+CIdleTimer::Clock gClock = SteadyMilliseconds;
+std::vector<CIdleTimer*>& Running()
+{
+    static std::vector<CIdleTimer*> timers;
+    return timers;
+}
+bool gPumping = false;
+
+} // namespace
+
+CIdleTimer::CIdleTimer(Callback callback, void* owner, uint32_t intervalMs)
+    : callback(callback), owner(owner), interval(intervalMs > 0 ? intervalMs : 1), due(0),
+      running(false)
+{
+}
+
+CIdleTimer::~CIdleTimer()
+{
+    stop();
+}
+
+bool CIdleTimer::start()
+{
+    if (running)
+        return true;
+    running = true;
+    due = now() + interval;
+    Running().push_back(this);
+    return true;
+}
+
+bool CIdleTimer::stop()
+{
+    if (!running)
+        return false;
+    running = false;
+    auto& timers = Running();
+    timers.erase(std::find(timers.begin(), timers.end(), this));
+    return true;
+}
+
+void CIdleTimer::pump()
+{
+    if (gPumping)
+        return;
+    gPumping = true;
+    // A copy, so that callbacks may start and stop timers; each is checked
+    // again before it fires.
+    std::vector<CIdleTimer*> timers = Running();
+    for (CIdleTimer* t : timers) {
+        auto& live = Running();
+        if (std::find(live.begin(), live.end(), t) == live.end())
+            continue;
+        uint64_t at = now();
+        if (at < t->due)
+            continue;
+        // Missed firings are dropped: one call however late the pump is.
+        t->due = at + t->interval;
+        if (t->callback)
+            t->callback(t->owner);
+    }
+    gPumping = false;
+}
+
+void CIdleTimer::setClock(Clock clock)
+{
+    gClock = clock ? clock : SteadyMilliseconds;
+}
+
+uint64_t CIdleTimer::now()
+{
+    return gClock();
+}
