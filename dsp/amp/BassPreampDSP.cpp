@@ -2,6 +2,7 @@
 #include "dsp/amp/AnalogPrototype.h"
 #include "dsp/amp/BiquadSection.h"
 #include "dsp/amp/CurveTables.h"
+#include "dsp/amp/StagePedal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,8 +166,8 @@ void CBRVBassPreampDSP::UpdateParameters(bool full)
     const double high = GetParameter(ParamKey(2))->GetValue();
     const double output = GetParameter(ParamKey(3))->GetNormalized();
     if (full) {
-        left = std::make_unique<CBassPreampChannel>();
-        right = std::make_unique<CBassPreampChannel>();
+        Renew(left);
+        Renew(right);
         left->SetSampleRate(float(sampleRate));
         right->SetSampleRate(float(sampleRate));
         fullUpdateNeeded = false;

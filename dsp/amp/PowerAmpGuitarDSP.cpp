@@ -219,8 +219,8 @@ void CBRVPowerAmpGuitarDSP::UpdateParameters(bool full)
     const double presence = GetParameter(ParamKey(1))->GetValue();
     const double type = GetParameter(ParamKey(2))->GetValue();
     if (full) {
-        leftChannel = std::make_unique<CPowerAmpChannel>();
-        rightChannel = std::make_unique<CPowerAmpChannel>();
+        Renew(leftChannel);
+        Renew(rightChannel);
         leftChannel->SetSampleRate(float(sampleRate));
         rightChannel->SetSampleRate(float(sampleRate));
         Reset();

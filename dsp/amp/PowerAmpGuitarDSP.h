@@ -2,6 +2,7 @@
 #include "core/BiquadFilter.h"
 #include "core/ParRelations.h"
 #include "dsp/amp/CurveTables.h"
+#include "dsp/amp/StagePedal.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "dsp/amp/SpeakerCabinetBass.h"
 #include "dsp/amp/SpeakerCabinetGuitar.h"
+#include "dsp/amp/StagePedal.h"
 
 #include <cmath>
 
@@ -31,8 +32,8 @@ void CBRVSpeakerSimulatorDSP<Cabinet>::UpdateParameters(bool full)
     const double speakerType = GetParameter(ParamKey(1))->GetValue();
     if (full) {
         // New cabinets: the state restarts and the designs follow the rate.
-        leftCabinet = std::make_unique<Cabinet>();
-        rightCabinet = std::make_unique<Cabinet>();
+        Renew(leftCabinet);
+        Renew(rightCabinet);
         leftCabinet->SetSampleRate(float(sampleRate));
         rightCabinet->SetSampleRate(float(sampleRate));
         wrongSampleRate = sampleRate < kLowestSampleRate;

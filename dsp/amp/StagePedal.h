@@ -6,6 +6,18 @@
 
 #include <memory>
 
+// A fresh T in `slot`: the first time a new one, afterwards a fresh one
+// assigned over the old, so that a full recomputation on the audio thread
+// (after a rate change, or to forget a bad block) allocates nothing.
+template <class T>
+void Renew(std::unique_ptr<T>& slot)
+{
+    if (slot)
+        *slot = T();
+    else
+        slot = std::make_unique<T>();
+}
+
 // Stage needs SetSampleRate(float) and Process(const float*, float*, int).
 template <class Stage>
 class CBRVStagePedal : public CBRVParRelations {
@@ -28,8 +40,8 @@ protected:
     // recomputation's share of the frame.
     void ReplaceStages()
     {
-        leftStage = std::make_unique<Stage>();
-        rightStage = std::make_unique<Stage>();
+        Renew(leftStage);
+        Renew(rightStage);
         leftStage->SetSampleRate(float(sampleRate));
         rightStage->SetSampleRate(float(sampleRate));
         Reset();

@@ -31,8 +31,12 @@ void CBRVToneControlDSP::UpdateParameters(bool full)
     const double treblePct = GetParameter(ParamKey(3))->GetValue();
     const double type = GetParameter(ParamKey(4))->GetValue();
     if (full) {
-        leftStack.reset(NewStack());
-        rightStack.reset(NewStack());
+        for (std::unique_ptr<CToneStack>* s : {&leftStack, &rightStack}) {
+            if (*s)
+                (*s)->Restart();
+            else
+                s->reset(NewStack());
+        }
         leftStack->SetSampleRate(float(sampleRate));
         rightStack->SetSampleRate(float(sampleRate));
         fullUpdateNeeded = false;

@@ -22,6 +22,8 @@ public:
 
     void UpdateCoefficients();
     void BilinearTransform();
+    // Becomes a freshly constructed model of its kind, without allocating.
+    virtual void Restart() = 0;
 
     // Resistances and capacitances of one three-knob stack circuit.
     struct ComponentSet {
@@ -53,6 +55,7 @@ protected:
 class CToneStackGuitar : public CToneStack {
 public:
     CToneStackGuitar() { UpdateCoefficients(); }
+    void Restart() override { *this = CToneStackGuitar(); }
 
 protected:
     void DesignModel() override;
@@ -61,6 +64,7 @@ protected:
 class CToneStackBass : public CToneStack {
 public:
     CToneStackBass() { UpdateCoefficients(); }
+    void Restart() override { *this = CToneStackBass(); }
 
 protected:
     void DesignModel() override;

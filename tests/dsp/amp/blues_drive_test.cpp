@@ -348,12 +348,13 @@ TEST_F(BluesRamp, HoldsWhileSwitchedOff)
 
 TEST_F(BluesRamp, FullUpdateReplacesTheStagesButKeepsTheRamp)
 {
-    const CBluesDriveStage* old = p.leftStage.get();
+    ASSERT_NE(p.leftStage->colorState.z1, 0.0f);
     p.SetSampleRate(48000);
     p.UpdateParameters(true);
-    EXPECT_NE(p.leftStage.get(), old);
     EXPECT_EQ(p.leftStage->sampleRate, 48000.0f);
-    EXPECT_EQ(p.leftStage->colorState.z1, 0.0f);
+    for (const CBluesDriveStage* st : {p.leftStage.get(), p.rightStage.get()})
+        for (const SectionState& s : {st->highPassState, st->driveState, st->colorState})
+            EXPECT_TRUE(s.z1 == 0 && s.z2 == 0);
     EXPECT_EQ(p.levelStart, 50.0f);
     EXPECT_EQ(p.levelTarget, 80.0f);
     EXPECT_NEAR(p.levelCurrent, 65, 1e-4);
