@@ -256,7 +256,9 @@ void CBRVReverbDSP::UpdateParameters(bool full)
     const Pattern& pattern = kPatterns[room.pattern];
 
     const double length = Scaled(pattern.diffuserLength, rate);
-    if (int32_t(length) != diffuserLength) {
+    // Compared as a double: at an absurd rate the length does not fit 32 bits
+    // (and the lines are refused).
+    if (length != double(diffuserLength)) {
         const double sizes[kDiffusers] = {length, length, length, length};
         if (brv::ReplaceLineSet(diffuserLines, sizes, kDiffusers)) {
             for (int d = 0; d < kDiffusers; ++d)

@@ -328,10 +328,13 @@ TEST(Reverb, ShelfAboveHalfTheRateKeepsItsFrequency)
 TEST(Reverb, FailedAllocationKeepsTheLinesOrPassesThrough)
 {
     const kit::Stereo in{kit::Noise(8000, 0.5, 9), kit::Noise(8000, 0.5, 10)};
-    auto fresh = Make(1e12);
-    auto passed = kit::Run(*fresh, in, 256);
-    EXPECT_EQ(passed.out.left, in.left);
-    EXPECT_EQ(passed.out.right, in.right);
+    // At 1e20 Hz even the lengths leave the 32-bit range.
+    for (double rate : {1e12, 1e20}) {
+        auto fresh = Make(rate);
+        auto passed = kit::Run(*fresh, in, 256);
+        EXPECT_EQ(passed.out.left, in.left) << rate;
+        EXPECT_EQ(passed.out.right, in.right) << rate;
+    }
 
     auto r = Make(44100);
     kit::Run(*r, {kit::Silence(1), kit::Silence(1)}, 1);
