@@ -39,7 +39,8 @@ std::vector<float> GuitarLike(double rate, size_t frames)
 {
     static const double notes[] = {82.41, 110.0, 146.83, 196.0, 246.94, 329.63, 196.0, 110.0};
     std::vector<float> x(frames, 0.0f);
-    const size_t noteFrames = size_t(rate * 0.5);
+    // At least one frame a note, so that absurdly low rates still end.
+    const size_t noteFrames = std::max<size_t>(1, size_t(rate * 0.5));
     for (size_t start = 0, k = 0; start < frames; start += noteFrames, ++k) {
         double f = notes[k % (sizeof notes / sizeof notes[0])];
         for (size_t n = 0; n < noteFrames * 2 && start + n < frames; ++n) {
