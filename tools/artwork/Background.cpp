@@ -26,10 +26,18 @@ struct Label {
     int align = 0;
 };
 
-// What a background shows for one pedal beyond the common frame.
+// A control's bitmap where the panel places it (for the preview only).
+struct Placement {
+    Box box;
+    int32_t bitmapId;
+};
+
+// What a background shows for one pedal beyond the common frame, and where
+// the pedal's controls go.
 struct Panel {
     Rgb color;
     std::vector<Label> labels;
+    std::vector<Placement> controls;
     bool tunerWindow = false;
     Box band = {10, 172, 165, 84};   // free space for the model code
 };
@@ -45,6 +53,13 @@ Box Placed(int32_t entry, int32_t bitmapId, double dx = 0, double dy = 0)
     const CLayoutRect& at = Grid().getLayoutRect(entry);
     brv::BitmapSpec spec = brv::FindBitmapSpec(bitmapId);
     return {at.left + dx, at.top + dy, double(spec.width), double(spec.height) / spec.frames};
+}
+
+Box Put(Panel& p, int32_t entry, int32_t bitmapId, double dx = 0, double dy = 0)
+{
+    Box b = Placed(entry, bitmapId, dx, dy);
+    p.controls.push_back({b, bitmapId});
+    return b;
 }
 
 Label Under(const Box& b, const std::string& text, double size = 8)
@@ -65,17 +80,38 @@ void Flanking(Panel& p, const Box& slide, const char* left, const char* right, d
     p.labels.push_back({slide.x + slide.w + 3, baseline, right, size, 1});
 }
 
+void Control(Panel& p, int32_t entry, int32_t bitmapId, const char* label, double dx = 0, double dy = 0)
+{
+    p.labels.push_back(Under(Put(p, entry, bitmapId, dx, dy), label));
+}
+
+// Small knobs on the given layout entries.
 void SmallKnobs(Panel& p, std::initializer_list<std::pair<int32_t, const char*>> knobs)
 {
     for (const auto& k : knobs)
-        p.labels.push_back(Under(Placed(k.first, 300), k.second));
+        Control(p, k.first, 300, k.second);
 }
 
 void ThreeKnobRow(Panel& p, const char* left, const char* middle, const char* right)
 {
-    p.labels.push_back(Under(Placed(7, 301), left));
-    p.labels.push_back(Under(Placed(10, 300), middle));
-    p.labels.push_back(Under(Placed(9, 301), right));
+    Control(p, 7, 301, left);
+    Control(p, 10, 300, middle);
+    Control(p, 9, 301, right);
+}
+
+void TempoControls(Panel& p)
+{
+    Put(p, 20, 108);
+    Put(p, 15, 111);
+}
+
+void CrossoverSlide(Panel& p, int32_t entry, int32_t bitmapId)
+{
+    Box slide = Put(p, entry, bitmapId);
+    p.labels.push_back({slide.cx(), slide.y - 4, "IMPACT", 8});
+    p.labels.push_back({slide.x + 2, slide.y - 4, "GENTLE", 6.5, 1});
+    p.labels.push_back({slide.x + slide.w - 2, slide.y - 4, "FULL", 6.5, -1});
+    p.band = {10, 170, 165, 50};
 }
 
 Panel Describe(int effectId)
@@ -84,21 +120,34 @@ Panel Describe(int effectId)
     switch (effectId) {
     case 5:   // auto pan
         p.color = {0.08, 0.58, 0.58};
-        SmallKnobs(p, {{1, "WAVE"}, {2, "TEMPO"}, {3, "CENTER"}, {4, "STEREO"}});
+        Control(p, 1, 320, "WAVE");
+        SmallKnobs(p, {{2, "TEMPO"}, {3, "CENTER"}, {4, "STEREO"}});
+        TempoControls(p);
         break;
-    case 10:  // auto tuner
+    case 10: { // auto tuner
         p.color = {0.27, 0.29, 0.33};
         p.tunerWindow = true;
+        Put(p, 40, 110);
+        Put(p, 39, 109);
+        Put(p, 47, 211);
+        Put(p, 46, 212);
+        Put(p, 45, 209);
+        Box flat = Put(p, 51, 206);
+        Put(p, 51, 205, flat.w);
+        Put(p, 51, 207, flat.w + 6 - 1);
         break;
+    }
     case 15:  // auto wah
         p.color = {0.5, 0.18, 0.62};
         SmallKnobs(p, {{1, "SENS"}, {5, "RATE"}, {6, "DEPTH"}, {4, "CENTER"}});
-        Flanking(p, Placed(22, 400), "A", "B", 8);
+        Flanking(p, Put(p, 22, 400), "A", "B", 8);
+        TempoControls(p);
         break;
     case 20:  // tempo delay
         p.color = {0.1, 0.45, 0.25};
         SmallKnobs(p, {{1, "LEVEL"}, {5, "TEMPO"}, {6, "DECAY"}, {4, "STEREO"}});
-        Flanking(p, Placed(22, 400), "MONO", "STEREO", 6.5);
+        Flanking(p, Put(p, 22, 400), "MONO", "STEREO", 6);
+        TempoControls(p);
         break;
     case 25:
         p.color = {0.12, 0.3, 0.78};
@@ -108,11 +157,14 @@ Panel Describe(int effectId)
         p.color = {0.8, 0.79, 0.72};
         ThreeKnobRow(p, "GAIN", "BRIGHT", "OUTPUT");
         break;
-    case 35:  // compressor
+    case 35: { // compressor
         p.color = {0.3, 0.62, 0.92};
         SmallKnobs(p, {{1, "THRESH"}, {5, "ATTACK"}, {6, "RELEASE"}, {4, "RATIO"}});
-        Flanking(p, Placed(22, 400), "OFF", "AUTO", 7);
+        Flanking(p, Put(p, 22, 400), "OFF", "AUTO", 7);
+        const CLayoutRect& led = Grid().getLayoutRect(38);
+        Put(p, 14, 200, 0, led.top + 12 - Grid().getLayoutRect(14).top);
         break;
+    }
     case 40:
         p.color = {0.74, 0.4, 0.16};
         ThreeKnobRow(p, "GAIN", "MID BOOST", "OUTPUT");
@@ -125,58 +177,63 @@ Panel Describe(int effectId)
         p.color = {0.78, 0.22, 0.06};
         ThreeKnobRow(p, "MIX", "COLOR", "DIST");
         break;
-    case 55: {  // exciter
+    case 55: { // exciter
         p.color = {0.82, 0.14, 0.5};
         SmallKnobs(p, {{1, "MIX"}, {4, "DRIVE"}});
-        Box fader = Placed(41, 450);
         const char* harmonics[5] = {"1", "2", "3", "4", "5"};
         for (int i = 0; i < 5; ++i) {
-            Box f = fader;
-            f.x += 18 * i;
+            Box f = Put(p, 41, 450, 18 * i);
+            Put(p, 41, 451, 18 * i, 27);
             p.labels.push_back({f.cx(), f.y - 2, harmonics[i], 7});
         }
-        Box freq = Placed(42, 452);
+        Box freq = Put(p, 42, 452);
+        Put(p, 42, 453, 0, 0.5);
         p.labels.push_back(Above(freq, "FREQUENCY"));
-        p.band = {10, 172, 165, 50};
+        Put(p, 43, 116);
+        p.band = {10, 170, 165, 42};
         break;
     }
-    case 60:  // expander gate
+    case 60: { // expander gate
         p.color = {0.36, 0.42, 0.62};
         SmallKnobs(p, {{1, "THRESH"}, {2, "ATTACK"}, {3, "RELEASE"}, {4, "RATIO"}});
+        Put(p, 38, 200);
         break;
+    }
     case 65:
         p.color = {0.46, 0.32, 0.78};
         SmallKnobs(p, {{1, "TUNE"}, {2, "RATE"}, {3, "DEPTH"}, {4, "REGEN"}});
+        TempoControls(p);
         break;
     case 70:
-    case 95:
-    case 140: { // bass flanger, chorus, phaser: the crossover slide
-        if (effectId == 70) {
-            p.color = {0.3, 0.14, 0.46};
-            SmallKnobs(p, {{1, "TUNE"}, {2, "RATE"}, {3, "DEPTH"}, {4, "REGEN"}});
-        } else if (effectId == 95) {
-            p.color = {0.14, 0.44, 0.56};
-            SmallKnobs(p, {{1, "MIX"}, {2, "RATE"}, {3, "DEPTH"}, {4, "STEREO"}});
-        } else {
-            p.color = {0.96, 0.46, 0.62};
-            SmallKnobs(p, {{1, "MIX"}, {2, "RATE"}, {3, "DEPTH"}, {4, "RESO"}});
-        }
-        Box slide = Placed(effectId == 140 ? 28 : 27, effectId == 140 ? 403 : 402);
-        p.labels.push_back({slide.cx(), slide.y - 10, "IMPACT", 8});
-        p.labels.push_back({slide.x + 8, slide.y - 10, "GENTLE", 6.5});
-        p.labels.push_back({slide.x + slide.w - 6, slide.y - 10, "FULL", 6.5});
-        p.band = {10, 170, 165, 44};
+        p.color = {0.3, 0.14, 0.46};
+        SmallKnobs(p, {{1, "TUNE"}, {2, "RATE"}, {3, "DEPTH"}, {4, "REGEN"}});
+        CrossoverSlide(p, 27, 402);
+        TempoControls(p);
         break;
-    }
+    case 95:
+        p.color = {0.14, 0.44, 0.56};
+        SmallKnobs(p, {{1, "MIX"}, {2, "RATE"}, {3, "DEPTH"}, {4, "STEREO"}});
+        CrossoverSlide(p, 27, 402);
+        TempoControls(p);
+        break;
+    case 140:
+        p.color = {0.96, 0.46, 0.62};
+        SmallKnobs(p, {{1, "MIX"}, {2, "RATE"}, {3, "DEPTH"}, {4, "RESO"}});
+        CrossoverSlide(p, 28, 403);
+        TempoControls(p);
+        break;
     case 75:
-    case 80: {  // graphic equalisers
+    case 80: { // graphic equalisers
         p.color = effectId == 75 ? Rgb{0.55, 0.58, 0.62} : Rgb{0.9, 0.9, 0.87};
         const char* bass[8] = {"50", "120", "400", "500", "800", "4.5k", "10k", "OUT"};
         const char* guitar[8] = {"100", "200", "400", "800", "1.6k", "3.2k", "6.4k", "OUT"};
         const char* const* names = effectId == 75 ? bass : guitar;
-        const double xs[8] = {17, 35, 53, 71, 89, 107, 125, 148};
-        for (int i = 0; i < 8; ++i)
-            p.labels.push_back({xs[i] + 9, 120, names[i], 6.5});
+        const int xs[8] = {17, 35, 53, 71, 89, 107, 125, 148};
+        for (int i = 0; i < 8; ++i) {
+            Put(p, 23, 450, xs[i] - 17);
+            Put(p, 23, 451, xs[i] - 17, 27.5);
+            p.labels.push_back({xs[i] + 9.0, 120, names[i], 6.5});
+        }
         break;
     }
     case 85:
@@ -186,24 +243,27 @@ Panel Describe(int effectId)
     case 90:
         p.color = {0.32, 0.76, 0.86};
         SmallKnobs(p, {{1, "MIX"}, {2, "RATE"}, {3, "DEPTH"}, {4, "STEREO"}});
+        TempoControls(p);
         break;
     case 100: { // level control
         p.color = {0.8, 0.65, 0.26};
-        p.labels.push_back(Under(Placed(7, 301), "GAIN"));
-        p.labels.push_back(Under(Placed(2, 300, 22, -18), "LEFT"));
-        p.labels.push_back(Under(Placed(3, 300, 29, -18), "RIGHT"));
-        Box slide = Placed(22, 400, 27, 0);
-        Flanking(p, slide, "NORMAL", "WIDE", 6.5);
+        Control(p, 7, 301, "GAIN");
+        Control(p, 2, 300, "LEFT", 22, -18);
+        Control(p, 3, 300, "RIGHT", 29, -18);
+        Flanking(p, Put(p, 22, 400, 27, 0), "NORMAL", "WIDE", 6.5);
+        for (int32_t meter : {33, 34, 35, 36})
+            Put(p, meter, 203);
         p.labels.push_back({(14 + 27) / 2.0, 185, "IN", 7});
         p.labels.push_back({(158 + 171) / 2.0, 185, "OUT", 7});
         p.band = {32, 172, 121, 84};
         break;
     }
-    case 105: { // noise gate
+    case 105:  // noise gate
         p.color = {0.16, 0.32, 0.22};
         ThreeKnobRow(p, "THRESH", "ATTACK", "RELEASE");
+        Put(p, 37, 115);
+        Put(p, 38, 200);
         break;
-    }
     case 110:
         p.color = {0.96, 0.84, 0.12};
         ThreeKnobRow(p, "LEVEL", "COLOR", "DRIVE");
@@ -214,35 +274,38 @@ Panel Describe(int effectId)
         break;
     case 120:  // octaver
         p.color = {0.56, 0.8, 0.2};
-        p.labels.push_back(Under(Placed(7, 301), "CLEAN"));
-        p.labels.push_back(Under(Placed(2, 300, 25, -1), "OCT DOWN"));
-        p.labels.push_back(Under(Placed(3, 300, 33, -1), "OCT UP"));
+        Control(p, 7, 301, "CLEAN");
+        Control(p, 2, 300, "OCT DOWN", 25, -1);
+        Control(p, 3, 300, "OCT UP", 33, -1);
         break;
     case 125: { // power amp
         p.color = {0.5, 0.08, 0.13};
-        p.labels.push_back(Under(Placed(7, 301), "VOLUME"));
-        p.labels.push_back(Under(Placed(8, 301), "PRESENCE"));
-        Box type = Placed(31, 405);
+        Control(p, 7, 301, "VOLUME");
+        Control(p, 8, 301, "PRESENCE");
+        Box type = Put(p, 31, 405);
         p.labels.push_back(Under(type, "TUBES", 7));
         const char* tubes[4] = {"EL34 50", "EL34 100", "6L6 50", "6L6 100"};
         for (int i = 0; i < 4; ++i)
-            p.labels.push_back({type.x + type.w + 14, type.y + 9 + i * 17.3, tubes[i], 6});
+            p.labels.push_back({type.x + type.w + 2, type.y + 9 + i * 17.3, tubes[i], 6, 1});
+        Put(p, 32, 201);
         p.band = {10, 226, 165, 30};
         break;
     }
     case 130:  // parametric equaliser
         p.color = {0.86, 0.8, 0.64};
-        SmallKnobs(p, {{1, "GAIN"}, {2, "FREQ"}, {3, "Q"}, {4, "TYPE"}});
+        SmallKnobs(p, {{1, "GAIN"}, {2, "FREQ"}, {3, "Q"}});
+        Control(p, 4, 322, "TYPE");
         break;
     case 135:
         p.color = {0.86, 0.1, 0.1};
         SmallKnobs(p, {{1, "MIX"}, {2, "RATE"}, {3, "DEPTH"}, {4, "RESO"}});
+        TempoControls(p);
         break;
     case 145: { // bass preamp
         p.color = {0.1, 0.16, 0.42};
-        p.labels.push_back(Under(Placed(7, 301), "GAIN"));
-        p.labels.push_back(Under(Placed(9, 301), "OUTPUT"));
-        Box low = Placed(25, 401), high = Placed(26, 401);
+        Control(p, 7, 301, "GAIN");
+        Control(p, 9, 301, "OUTPUT");
+        Box low = Put(p, 25, 401), high = Put(p, 26, 401);
         p.labels.push_back({low.cx(), low.bottom() + 7, "LOW", 6.5});
         p.labels.push_back({high.cx(), high.bottom() + 7, "HIGH", 6.5});
         p.labels.push_back({(low.cx() + high.cx()) / 2, low.y - 3, "ULTRA", 6.5});
@@ -256,31 +319,31 @@ Panel Describe(int effectId)
         break;
     case 155:
         p.color = {0.05, 0.33, 0.55};
-        SmallKnobs(p, {{1, "MIX"}, {2, "DECAY"}, {3, "COLOR"}, {4, "ROOM"}});
+        SmallKnobs(p, {{1, "MIX"}, {2, "DECAY"}, {3, "COLOR"}});
+        Control(p, 4, 321, "ROOM");
         break;
     case 160:
-    case 165: { // speaker simulators
+    case 165:  // speaker simulators
         p.color = effectId == 160 ? Rgb{0.4, 0.43, 0.2} : Rgb{0.72, 0.6, 0.44};
-        p.labels.push_back(Under(Placed(29, 301), "VOLUME"));
-        p.labels.push_back(Under(Placed(54, 117), "SPEAKER"));
+        Control(p, 29, 301, "VOLUME");
+        Control(p, 54, 117, "SPEAKER");
         break;
-    }
     case 170:
     case 175: { // tone controls
         p.color = effectId == 170 ? Rgb{0.1, 0.5, 0.4} : Rgb{0.95, 0.42, 0.3};
-        SmallKnobs(p, {});
         const char* names[4] = {"VOLUME", "BASS", "MID", "TREBLE"};
         for (int i = 0; i < 4; ++i)
-            p.labels.push_back(Under(Placed(1 + i, 300, 0, -18), names[i]));
-        Box type = Placed(30, effectId == 170 ? 403 : 404);
-        p.labels.push_back({26, type.y + type.h / 2 + 3, "TYPE", 8});
+            Control(p, 1 + i, 300, names[i], 0, -18);
+        Box type = Put(p, 30, effectId == 170 ? 403 : 404);
+        p.labels.push_back({type.x - 4, type.y + type.h / 2 + 3, "TYPE", 8, -1});
         break;
     }
     case 180:  // tremolo
         p.color = {0.4, 0.76, 0.56};
-        p.labels.push_back(Under(Placed(7, 301), "TEMPO"));
-        p.labels.push_back(Under(Placed(10, 320), "WAVE"));
-        p.labels.push_back(Under(Placed(9, 301), "DEPTH"));
+        Control(p, 7, 301, "TEMPO");
+        Control(p, 10, 320, "WAVE");
+        Control(p, 9, 301, "DEPTH");
+        TempoControls(p);
         break;
     default:
         p.color = {0.5, 0.5, 0.5};
@@ -466,6 +529,52 @@ void DrawBackground(const PedalLook& pedal, Canvas& canvas)
             double x = label.align < 0 ? label.cx - TextWidth(cr, label.text) : label.cx;
             cairo_move_to(cr, std::round(x), baseline);
             cairo_show_text(cr, label.text.c_str());
+        }
+    }
+}
+
+namespace {
+
+void Blit(cairo_t* cr, const Canvas* part, const Box& box, int frame)
+{
+    if (!part)
+        return;
+    cairo_save(cr);
+    cairo_rectangle(cr, box.x, box.y, box.w, box.h);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, part->surface(), box.x, box.y - frame * box.h);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+} // namespace
+
+void DrawPreview(const PedalLook& pedal, const Canvas& background,
+                 const std::function<const Canvas*(int32_t)>& part, Canvas& canvas)
+{
+    cairo_t* cr = canvas.cr();
+    cairo_set_source_surface(cr, background.surface(), 0, 0);
+    cairo_paint(cr);
+    Panel p = Describe(pedal.effectId);
+    const std::pair<int32_t, int32_t> common[] = {{0, 100}, {14, 200}, {17, 103}, {18, 113},
+                                                  {19, 105}, {21, 107}, {52, 119}, {53, 120}};
+    for (const auto& c : common)
+        p.controls.push_back({Placed(c.first, c.second), c.second});
+    for (const Placement& c : p.controls) {
+        brv::BitmapSpec spec = brv::FindBitmapSpec(c.bitmapId);
+        // Lit where there is a choice; selectors half way.
+        int frame = spec.frames > 2 ? spec.frames / 2 : 0;
+        if (c.bitmapId == 200 || c.bitmapId == 201)
+            frame = 1;
+        Blit(cr, part(c.bitmapId), c.box, frame);
+        if (c.bitmapId == 300 || c.bitmapId == 301) {
+            int32_t handleId = c.bitmapId == 300 ? 302 : 303;
+            brv::BitmapSpec handle = brv::FindBitmapSpec(handleId);
+            double r = (spec.width - handle.width) / 2.0, a = -60 * M_PI / 180;
+            Box at = {std::round(c.box.cx() + r * std::sin(a) - handle.width / 2.0),
+                      std::round(c.box.y + c.box.h / 2 - r * std::cos(a) - handle.height / 2.0),
+                      double(handle.width), double(handle.height)};
+            Blit(cr, part(handleId), at, 0);
         }
     }
 }

@@ -575,7 +575,7 @@ void SpeakerMenu(Canvas& c, bool open)
     cairo_set_source(cr, cone);
     cairo_fill(cr);
     cairo_pattern_destroy(cone);
-    UseFont(cr, 9, true);
+    UseFont(cr, 8, true);
     SetColor(cr, open ? kAmber : kButtonText);
     CenteredText(cr, "CAB", bx + bs + (w - bx - bs) / 2, h / 2 - 1);
     DownArrow(cr, bx + bs + (w - bx - bs) / 2, h / 2 + 7, 3.5, open ? kAmber : kButtonText);
@@ -613,16 +613,13 @@ void About(Canvas& c)
     UseFont(cr, 24, true);
     cairo_set_source_rgb(cr, 0.96, 0.96, 0.94);
     CenteredText(cr, "Brolvane", w / 2, 136);
-    UseFont(cr, 12, false);
+    UseFont(cr, 11, true);
     cairo_set_source_rgb(cr, 0.8, 0.82, 0.86);
-    CenteredText(cr, "stomp-box effect pedals", w / 2, 156);
+    CenteredText(cr, "P E D A L S", w / 2, 154);
     // Light band behind the name, version and notice lines.
     RoundedRect(cr, 6, 184, w - 12, 58, 4);
     cairo_set_source_rgb(cr, 0.9, 0.9, 0.87);
     cairo_fill(cr);
-    UseFont(cr, 9, false);
-    cairo_set_source_rgb(cr, 0.6, 0.62, 0.66);
-    CenteredText(cr, "Click to close", w / 2, h - 14);
 }
 
 } // namespace

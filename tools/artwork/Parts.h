@@ -2,6 +2,7 @@
 #include "tools/artwork/Canvas.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace art {
@@ -16,5 +17,10 @@ struct PedalLook {
     std::string longName;   // "HU - Noise Gate"
 };
 void DrawBackground(const PedalLook& pedal, Canvas& canvas);
+
+// The background with the common frame's and the pedal's controls drawn on it
+// where the panels place them, for a person to check labels against controls.
+void DrawPreview(const PedalLook& pedal, const Canvas& background,
+                 const std::function<const Canvas*(int32_t)>& part, Canvas& canvas);
 
 } // namespace art

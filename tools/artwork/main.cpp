@@ -2,7 +2,8 @@
 // them as PNG files and as the C++ tables that the plug-ins embed.
 //
 //   brv_artwork <output folder> <regular font> <bold font>
-//               [--contact-sheet <png>] [--parts-sheet <path prefix>]
+//               [--contact-sheet <png>] [--preview-sheet <png>]
+//               [--parts-sheet <path prefix>]
 //
 // The output depends only on this program and the two font files.
 #include "gui/BitmapIds.h"
@@ -170,15 +171,17 @@ int main(int argc, char** argv)
 {
     if (argc < 4) {
         std::fprintf(stderr, "usage: %s <output folder> <regular font> <bold font> "
-                             "[--contact-sheet <png>] [--parts-sheet <png>]\n", argv[0]);
+                             "[--contact-sheet <png>] [--preview-sheet <png>] [--parts-sheet <prefix>]\n", argv[0]);
         return 2;
     }
     const std::filesystem::path out = argv[1];
-    std::string contactSheet, partsSheet;
+    std::string contactSheet, previewSheet, partsSheet;
     for (int i = 4; i + 1 < argc; i += 2) {
         std::string option = argv[i];
         if (option == "--contact-sheet")
             contactSheet = argv[i + 1];
+        else if (option == "--preview-sheet")
+            previewSheet = argv[i + 1];
         else if (option == "--parts-sheet")
             partsSheet = argv[i + 1];
         else {
@@ -201,7 +204,8 @@ int main(int argc, char** argv)
         bitmaps.push_back({spec.id, canvas->png()});
         parts.push_back(std::move(canvas));
     }
-    for (const art::PedalLook& pedal : Pedals()) {
+    const std::vector<art::PedalLook> pedals = Pedals();
+    for (const art::PedalLook& pedal : pedals) {
         auto canvas = std::make_unique<art::Canvas>(brv::kPanelWidth, brv::kPanelHeight);
         art::DrawBackground(pedal, *canvas);
         bitmaps.push_back({brv::BackgroundId(pedal.effectId), canvas->png()});
@@ -226,6 +230,24 @@ int main(int argc, char** argv)
         for (const auto& c : backgrounds)
             pictures.push_back(c.get());
         WriteSheet(contactSheet, pictures, 6, brv::kPanelWidth, brv::kPanelHeight, 1.0);
+    }
+    if (!previewSheet.empty()) {
+        auto part = [&](int32_t id) -> const art::Canvas* {
+            for (size_t i = 0; i < parts.size(); ++i)
+                if (brv::kBitmapSpecs[i].id == id)
+                    return parts[i].get();
+            return nullptr;
+        };
+        std::vector<std::unique_ptr<art::Canvas>> previews;
+        std::vector<const art::Canvas*> pictures;
+        for (size_t i = 0; i < pedals.size(); ++i) {
+            previews.push_back(std::make_unique<art::Canvas>(brv::kPanelWidth, brv::kPanelHeight));
+            art::DrawPreview(pedals[i], *backgrounds[i], part, *previews.back());
+            pictures.push_back(previews.back().get());
+        }
+        WriteSheet(previewSheet, pictures, 6, brv::kPanelWidth, brv::kPanelHeight, 1.0);
+        if (!partsSheet.empty())
+            WriteFlowSheets(partsSheet + "-preview", pictures, 1600, 1300, 2.0);
     }
     if (!partsSheet.empty()) {
         std::vector<const art::Canvas*> pictures;
