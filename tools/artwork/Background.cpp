@@ -5,7 +5,6 @@
 #include "gui/LayoutGrid.h"
 #include "tools/artwork/Parts.h"
 
-#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -424,7 +423,7 @@ void Title(cairo_t* cr, const std::string& longName, Rgb color)
     cairo_show_text(cr, (gap + name).c_str());
 }
 
-void CommonFrame(cairo_t* cr, Rgb ink)
+void CommonFrame(cairo_t* cr)
 {
     // Display window.
     Recess(cr, 12, 122, 161, 25, 3, 0.55);
@@ -455,7 +454,6 @@ void CommonFrame(cairo_t* cr, Rgb ink)
     Screw(cr, 176.5, 8.5, 3.6, 1.9);
     Screw(cr, 7.5, 266.5, 3.2, 2.6);
     Screw(cr, 177.5, 266.5, 3.2, 0.9);
-    (void)ink;
 }
 
 void ModelBadge(cairo_t* cr, const Panel& p, const std::string& longName, Rgb ink)
@@ -466,10 +464,8 @@ void ModelBadge(cairo_t* cr, const Panel& p, const std::string& longName, Rgb in
         double size = std::fmin(34, b.h * 0.5);
         size = FittingSize(cr, code, true, size, b.w - 20);
         UseFont(cr, size, true);
-        cairo_font_extents_t fe;
-        cairo_font_extents(cr, &fe);
         double baseline = std::round(b.y + b.h / 2 + size * 0.3 - 4);
-        // Engraved: a dark cut with a light edge below.
+        // Printed with a faint light edge below, as if slightly embossed.
         cairo_set_source_rgba(cr, 1, 1, 1, Luminance(ink) > 0.5 ? 0.12 : 0.3);
         CenteredText(cr, code, b.cx(), baseline + 1);
         SetColor(cr, ink, 0.78);
@@ -517,7 +513,7 @@ void DrawBackground(const PedalLook& pedal, Canvas& canvas)
     Title(cr, pedal.longName, p.color);
     if (p.tunerWindow)
         TunerWindow(cr);
-    CommonFrame(cr, ink);
+    CommonFrame(cr);
     ModelBadge(cr, p, pedal.longName, ink);
     for (const Label& label : p.labels) {
         UseFont(cr, label.size, true);
