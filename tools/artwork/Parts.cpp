@@ -437,13 +437,13 @@ void LevelMeter(Canvas& c, bool lit)
     }
 }
 
+// Twelve lamps of one colour: the flat bar shows the lit bitmap's left end at
+// its right, the sharp bar at its left, so a lamp's colour must not depend on
+// where in the bitmap it lies.
 void TunerBar(Canvas& c, bool lit)
 {
-    // Twelve lamps; the first (next to the centre) green, then yellow, the far ones red.
-    for (int i = 0; i < 12; ++i) {
-        Rgb color = i < 3 ? Rgb{0.55, 0.95, 0.2} : (i < 8 ? Rgb{1.0, 0.8, 0.1} : kRed);
-        LampBar(c.cr(), i * 6 + 0.5, 3, 5, c.height() - 6, color, lit);
-    }
+    for (int i = 0; i < 12; ++i)
+        LampBar(c.cr(), i * 6 + 0.5, 3, 5, c.height() - 6, Rgb{1.0, 0.3, 0.08}, lit);
 }
 
 // A tuner indicator: a lamp shape above its word.
