@@ -284,11 +284,7 @@ void CSwitchBase::pick(const CPoint& where, bool always)
 {
     double extent = horizontal ? size.getWidth() : size.getHeight();
     double along = horizontal ? where.x - size.left : where.y - size.top;
-    int p = extent > 0 ? int(std::floor(along * positions / extent)) : 0;
-    if (!(p >= 0))
-        p = 0;
-    if (p > positions - 1)
-        p = positions - 1;
+    int p = extent > 0 ? IndexOf(along * positions / extent, 0, positions - 1) : 0;
     float v = positions > 1 ? float(vmin + (double(vmax) - vmin) * p / (positions - 1)) : vmin;
     float old = value;
     setValue(v);
@@ -479,9 +475,7 @@ void CVuMeter::draw(CDrawContext* context)
     if (level > vmax)
         level = vmax;
     oldValue = level;
-    int k = int(double(nbLed) * double(level) + 0.5);
-    if (k < 0)
-        k = 0;
+    int k = IndexOf(double(nbLed) * double(level) + 0.5, 0, nbLed);
     bool across = (style & kHorizontal) != 0;
     int extent = PixelOf(across ? size.getWidth() : size.getHeight());
     int lit = int(double(extent) * k / nbLed);

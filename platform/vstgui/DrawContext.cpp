@@ -85,6 +85,16 @@ int PixelOf(CCoord v)
     return int(std::floor(v + 0.5));
 }
 
+int IndexOf(double v, int lo, int hi)
+{
+    double f = std::floor(v);
+    if (!(f >= lo))
+        return lo;
+    if (f >= hi)
+        return hi;
+    return int(f);
+}
+
 std::vector<uint8_t> Utf8ToLatin1(const char* utf8)
 {
     std::vector<uint8_t> out;
@@ -120,7 +130,7 @@ std::vector<uint8_t> Utf8ToLatin1(const char* utf8)
 }
 
 CDrawContext::CDrawContext(int w, int h)
-    : width(w > 0 ? w : 0), height(h > 0 ? h : 0),
+    : width(w > 0 ? (w < kMaxSide ? w : kMaxSide) : 0), height(h > 0 ? (h < kMaxSide ? h : kMaxSide) : 0),
       pixels(size_t(width) * size_t(height) * 4, 0),
       fillColor(kWhiteCColor), frameColor(kBlackCColor), fontColor(kWhiteCColor),
       font(kNormalFont)
@@ -216,8 +226,39 @@ void CDrawContext::drawRect(const CRect& rect, CDrawStyle style)
 
 void CDrawContext::drawLine(const CPoint& from, const CPoint& to)
 {
-    int x0 = PixelOf(from.x), y0 = PixelOf(from.y), x1 = PixelOf(to.x), y1 = PixelOf(to.y);
-    // Only the part near the image is walked, so a far end point costs nothing.
+    // The segment is cut to the clip (one pixel wider) first, so that far end
+    // points cost nothing and the part inside is drawn.
+    double ax = from.x, ay = from.y, bx = to.x, by = to.y;
+    if (!(ax == ax && ay == ay && bx == bx && by == by))
+        return;
+    double t0 = 0, t1 = 1;
+    const double dxs = bx - ax, dys = by - ay;
+    const double p[4] = {-dxs, dxs, -dys, dys};
+    const double q[4] = {ax - (clip.left - 1), clip.right - ax, ay - (clip.top - 1),
+                         clip.bottom - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return;
+            continue;
+        }
+        double r = q[i] / p[i];
+        if (!(r == r))
+            return;
+        if (p[i] < 0) {
+            if (r > t1)
+                return;
+            if (r > t0)
+                t0 = r;
+        } else {
+            if (r < t0)
+                return;
+            if (r < t1)
+                t1 = r;
+        }
+    }
+    int x0 = PixelOf(ax + t0 * dxs), y0 = PixelOf(ay + t0 * dys);
+    int x1 = PixelOf(ax + t1 * dxs), y1 = PixelOf(ay + t1 * dys);
     long dx = std::labs(long(x1) - x0), dy = -std::labs(long(y1) - y0);
     int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     long err = dx + dy;

@@ -45,7 +45,9 @@ enum CDrawStyle { kDrawStroked = 0, kDrawFilled, kDrawFilledAndStroked };
 
 class CDrawContext {
 public:
-    // An image of the size, opaque black, clipped to itself.
+    // An image of the size (at most kMaxSide a side), opaque black, clipped
+    // to itself.
+    static constexpr int kMaxSide = 4096;
     CDrawContext(int width, int height);
 
     int getWidth() const { return width; }
@@ -103,6 +105,8 @@ private:
 // Pixel edge of a coordinate: rounded to the nearest integer, NaN as 0 and
 // huge values held at +-1e6, so that no conversion overflows.
 int PixelOf(CCoord v);
+// The whole part of v (rounded down) held to lo..hi; NaN gives lo.
+int IndexOf(double v, int lo, int hi);
 
 // Decodes UTF-8 to the Latin-1 code points that the glyph atlases hold, one
 // per character; '?' for malformed bytes, control characters and code points

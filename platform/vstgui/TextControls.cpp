@@ -131,7 +131,7 @@ void CMenuPopup::layout()
 
 int CMenuPopup::entryAt(CCoord y) const
 {
-    int row = int(std::floor((y - size.top) / kRowHeight));
+    int row = IndexOf((y - size.top) / kRowHeight, -1, shown->getNbEntries() + 2);
     if (scrolling) {
         if (row <= 0)
             return -2;

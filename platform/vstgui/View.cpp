@@ -23,6 +23,8 @@ CView::CView(const CView& o)
 
 CView::~CView()
 {
+    if (parent)
+        parent->detachChild(this);
     if (pBackground)
         pBackground->forget();
 }
@@ -123,6 +125,17 @@ void CViewContainer::invalidRectOf(const CView* view)
 {
     if (CFrame* frame = getFrame())
         frame->invalidRect(view->getViewSize());
+}
+
+void CViewContainer::detachChild(CView* view)
+{
+    auto it = std::find(children.begin(), children.end(), view);
+    if (it == children.end())
+        return;
+    children.erase(it);
+    view->parent = nullptr;
+    childRemoved(view);
+    invalidRectOf(view);
 }
 
 bool CViewContainer::isChild(const CView* view) const
@@ -237,6 +250,23 @@ void CFrame::childRemoved(CView* view)
         mouseTarget = nullptr;
 }
 
+void CFrame::detachChild(CView* view)
+{
+    if (view == modalView) {
+        modalView = nullptr;
+        view->parent = nullptr;
+        childRemoved(view);
+        invalidRect(view->getViewSize());
+    } else if (view == popupView) {
+        popupView = nullptr;
+        view->parent = nullptr;
+        childRemoved(view);
+        invalidRect(view->getViewSize());
+    } else {
+        CViewContainer::detachChild(view);
+    }
+}
+
 void CFrame::invalidRect(const CRect& rect)
 {
     CRect r = rect;
@@ -256,7 +286,7 @@ void CFrame::invalidRect(const CRect& rect)
     invalidRects.push_back(r);
 }
 
-void CFrame::idle()
+bool CFrame::idle()
 {
     std::vector<CView*> drawn;
     auto collect = [&](CView* v) {
@@ -274,13 +304,14 @@ void CFrame::idle()
         CView::setDirty(false);
     }
     if (invalidRects.empty())
-        return;
+        return false;
     std::vector<CRect> regions;
     regions.swap(invalidRects);
     for (const CRect& r : regions)
         drawRegion(r);
     for (CView* v : drawn)
         v->setDirty(false);
+    return true;
 }
 
 const CDrawContext& CFrame::render()

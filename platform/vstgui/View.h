@@ -150,8 +150,13 @@ public:
     CView* newCopy() const override { return nullptr; }
 
 protected:
+    friend class CView;
+
     // A child leaves: the frame forgets it as focus or mouse target.
     virtual void childRemoved(CView*) {}
+    // A child is being deleted while still in the container (its last
+    // reference was dropped elsewhere): it leaves without a release.
+    virtual void detachChild(CView* view);
     void invalidRectOf(const CView* view);
 
     std::vector<CView*> children;
@@ -189,8 +194,9 @@ public:
     void invalid() override { invalidRect(size); }
 
     // Redraws what is dirty: every dirty view's rectangle and every invalid
-    // rectangle, drawing all views that meet them in order.
-    void idle();
+    // rectangle, drawing all views that meet them in order. True when it
+    // drew anything (a window then shows the buffer again).
+    bool idle();
     // Redraws everything and hands out the buffer.
     const CDrawContext& render();
     const CDrawContext& getBackBuffer() const { return backBuffer; }
@@ -211,6 +217,7 @@ public:
 
 protected:
     void childRemoved(CView* view) override;
+    void detachChild(CView* view) override;
 
 private:
     void drawRegion(const CRect& region);

@@ -61,6 +61,16 @@ TEST(Compositor, LinesIncludeBothEndsAndSurviveAbsurdCoordinates)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     dc.drawLine(CPoint(nan, 1e300), CPoint(-1e300, std::numeric_limits<double>::infinity()));
     dc.drawRect(CRect(nan, -1e300, 1e300, nan), kDrawFilledAndStroked);
+
+    // Far end points: the part inside the image is drawn.
+    CDrawContext wide(10, 10);
+    wide.setFrameColor(kBlue);
+    wide.drawLine(CPoint(-1e9, 7), CPoint(1e9, 7));
+    EXPECT_EQ(wide.getPixel(0, 7), kBlue);
+    EXPECT_EQ(wide.getPixel(9, 7), kBlue);
+    EXPECT_EQ(wide.getPixel(5, 6), kBlackCColor);
+    CDrawContext huge(1 << 20, 1 << 20);   // held to a sane size
+    EXPECT_EQ(huge.getWidth(), CDrawContext::kMaxSide);
 }
 
 TEST(Bitmap, BlitsOneFrameOfAStripWithItsAlpha)

@@ -91,9 +91,24 @@ TEST(Frame, IdleRedrawsOnlyTheDirtyViewsAndWhatTheyOverlap)
     EXPECT_FALSE(b->isDirty());
 
     panel.frame->invalidRect(CRect(5, 5, 6, 6));
-    panel.frame->idle();
+    EXPECT_TRUE(panel.frame->idle());
     EXPECT_EQ(a->draws, 2);
     EXPECT_EQ(b->draws, 2);
+    EXPECT_FALSE(panel.frame->idle());   // nothing left to draw
+}
+
+TEST(Frame, AViewDeletedWhileInTheFrameLeavesIt)
+{
+    Panel panel;
+    auto* a = new Counted(CRect(0, 0, 20, 20));
+    panel.frame->addView(a);
+    a->remember();
+    a->forget();
+    EXPECT_EQ(panel.frame->getNbViews(), 1);
+    a->forget();   // the frame's reference dropped by someone else
+    EXPECT_EQ(panel.frame->getNbViews(), 0);
+    panel.frame->render();
+    panel.click(10, 10);
 }
 
 TEST(Frame, RemovingWithoutForgetLeavesTheViewToItsOwner)
@@ -293,6 +308,10 @@ TEST(Switches, PickThePositionUnderTheMouse)
     EXPECT_EQ(across->getValue(), 0.75f);
     p.move(1000, 100);
     EXPECT_EQ(across->getValue(), 1.f);
+    p.move(std::numeric_limits<double>::quiet_NaN(), 100);   // no position: the first
+    EXPECT_EQ(across->getValue(), 0.f);
+    p.move(-1e300, 100);
+    EXPECT_EQ(across->getValue(), 0.f);
     p.up(1000, 100);
 
     CBitmap* lever = StripBitmap(18, 40, 2);
