@@ -229,6 +229,22 @@ TEST_F(VstHost, RefusesToRenderAFileIntoItself)
     EXPECT_EQ(ReadWav(out).samples, samples);
 }
 
+TEST_F(VstHost, AFailedWriteIsReportedAndLeavesDevicesAndLinksAlone)
+{
+    // A device that is always full, reached through a link: the render fails
+    // as it writes, and what the host takes back is only a file it made.
+    const std::string link = dir + "/full.wav";
+    ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
+    const Outcome r = Host({BRV_VSTHOST_PLUGIN, "--seconds", "1", "--output", link});
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    struct stat st;
+    EXPECT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_TRUE(Exists("/dev/full"));
+    std::remove(link.c_str());
+}
+
 TEST_F(VstHost, RendersTheRequestedLengthAndRateAsAStereoFloatWav)
 {
     struct Case {

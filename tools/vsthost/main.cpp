@@ -368,7 +368,9 @@ public:
     {
         if (file)
             sf_close(file);
-        if (!path.empty())
+        // Only a plain file is ours to take back: never a device or a link.
+        struct stat st;
+        if (!path.empty() && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             std::remove(path.c_str());
     }
 
