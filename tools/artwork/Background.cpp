@@ -502,6 +502,89 @@ void TunerWindow(cairo_t* cr)
     cairo_stroke(cr);
 }
 
+// A faint line drawing behind the model code that tells the pedal's kind at a
+// glance: a clipped wave for drives, a sweep for modulation, repeats for
+// echoes and rooms, a squeezed wave for dynamics, a response curve for tone
+// and equalisers, a speaker for amps and cabinets, steps for pitch.
+enum class Kind { Drive, Modulation, Echo, Dynamics, Tone, Amp, Pitch };
+
+Kind KindOf(int effectId)
+{
+    switch (effectId) {
+    case 25: case 30: case 40: case 45: case 50: case 85: case 110: case 115: return Kind::Drive;
+    case 20: case 155: return Kind::Echo;
+    case 35: case 60: case 100: case 105: return Kind::Dynamics;
+    case 75: case 80: case 130: case 170: case 175: return Kind::Tone;
+    case 125: case 145: case 160: case 165: return Kind::Amp;
+    case 10: case 55: case 120: return Kind::Pitch;
+    default: return Kind::Modulation;
+    }
+}
+
+// The curve y = cy - f(t) * amp for t from 0 to 1 across x0 to x1.
+template <typename F>
+void Plot(cairo_t* cr, double x0, double x1, double cy, double amp, F f)
+{
+    cairo_move_to(cr, x0, cy - f(0.0) * amp);
+    for (double x = x0 + 1; x <= x1; x += 1)
+        cairo_line_to(cr, x, cy - f((x - x0) / (x1 - x0)) * amp);
+}
+
+void Motif(cairo_t* cr, int effectId, const Box& band, Rgb ink)
+{
+    if (band.h < 40)
+        return;
+    const double x0 = band.x + 6, x1 = band.x + band.w - 6, cy = band.y + band.h / 2 - 4;
+    const double amp = std::fmin(16, band.h / 2 - 8), width = x1 - x0;
+    cairo_save(cr);
+    cairo_set_line_width(cr, 1.6);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    SetColor(cr, ink, 0.22);
+    switch (KindOf(effectId)) {
+    case Kind::Drive:
+        Plot(cr, x0, x1, cy, amp, [](double t) { return std::fmax(-1, std::fmin(1, 1.6 * std::sin(t * 6 * M_PI))); });
+        break;
+    case Kind::Modulation:
+        Plot(cr, x0, x1, cy, amp, [](double t) { return std::sin(t * 8 * M_PI * (0.6 + 0.8 * t)); });
+        break;
+    case Kind::Echo:
+        for (int i = 0; i < 6; ++i) {
+            double h = amp * std::pow(0.72, i), x = x0 + 8 + i * (width - 16) / 5;
+            cairo_move_to(cr, x, cy - h);
+            cairo_line_to(cr, x, cy + h);
+        }
+        break;
+    case Kind::Dynamics:
+        Plot(cr, x0, x1, cy, amp, [](double t) { return std::sin(t * 14 * M_PI) * (t < 0.3 ? 1 : 0.45); });
+        break;
+    case Kind::Tone:
+        Plot(cr, x0, x1, cy, amp, [](double t) {
+            auto bump = [t](double at, double w) { return std::exp(-std::pow((t - at) / w, 2)); };
+            return 0.7 * bump(0.22, 0.1) - 0.6 * bump(0.55, 0.12) + 0.8 * bump(0.85, 0.09);
+        });
+        break;
+    case Kind::Amp:
+        for (int i = 0; i < 2; ++i) {
+            double cx = x0 + width * (0.18 + 0.64 * i);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, cx, cy, amp, 0, 2 * M_PI);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, cx, cy, amp * 0.45, 0, 2 * M_PI);
+        }
+        break;
+    case Kind::Pitch:
+        for (int i = 0; i < 5; ++i) {
+            double y = cy + amp - i * amp * 0.5, x = x0 + i * width / 5;
+            cairo_move_to(cr, x, y);
+            cairo_line_to(cr, x + width / 5 - 3, y);
+        }
+        break;
+    }
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
 } // namespace
 
 void DrawBackground(const PedalLook& pedal, Canvas& canvas)
@@ -514,6 +597,7 @@ void DrawBackground(const PedalLook& pedal, Canvas& canvas)
     if (p.tunerWindow)
         TunerWindow(cr);
     CommonFrame(cr);
+    Motif(cr, pedal.effectId, p.band, ink);
     ModelBadge(cr, p, pedal.longName, ink);
     for (const Label& label : p.labels) {
         UseFont(cr, label.size, true);
