@@ -4,7 +4,6 @@
 #include "resources/Resources.h"
 
 #include <cmath>
-#include <map>
 
 namespace {
 
@@ -12,32 +11,6 @@ CFontDesc gNormalFont("Sans", 12);
 CFontDesc gNormalFontSmall("Sans", 11);
 CFontDesc gNormalFontVerySmall("Sans", 9);
 CFontDesc gNormalFontVeryBig("Sans", 18);
-
-// Coverage (alpha) of each decoded atlas image, decoded on first use. Views
-// draw on the user-interface thread only, so the cache needs no lock.
-struct AtlasImage {
-    int width = 0, height = 0;
-    std::vector<uint8_t> coverage;
-};
-
-const AtlasImage& CoverageOf(const brv::GlyphAtlas& atlas)
-{
-    static std::map<const brv::GlyphAtlas*, AtlasImage> cache;
-    auto found = cache.find(&atlas);
-    if (found != cache.end())
-        return found->second;
-    AtlasImage& image = cache[&atlas];
-    std::vector<uint8_t> rgba;
-    int w = 0, h = 0;
-    if (atlas.image.data && DecodePng(atlas.image.data, atlas.image.size, &w, &h, &rgba)) {
-        image.width = w;
-        image.height = h;
-        image.coverage.resize(size_t(w) * size_t(h));
-        for (size_t i = 0; i < image.coverage.size(); ++i)
-            image.coverage[i] = rgba[i * 4 + 3];
-    }
-    return image;
-}
 
 const brv::Glyph* GlyphOf(const brv::GlyphAtlas& atlas, uint8_t c)
 {
@@ -61,8 +34,28 @@ const CFontRef kNormalFontVerySmall = &gNormalFontVerySmall;
 const CFontRef kNormalFontVeryBig = &gNormalFontVeryBig;
 
 CFontDesc::CFontDesc(const char* name, int size, int style, const brv::GlyphAtlas* atlas)
-    : name(name), size(size), style(style), atlas(atlas), looked(atlas != nullptr)
+    : name(name), size(size), style(style), atlas(atlas), looked(atlas != nullptr), decoded(false)
 {
+}
+
+// Fonts are drawn on the user-interface thread only: the lazy members need
+// no lock.
+const CFontDesc::Coverage& CFontDesc::getCoverage() const
+{
+    if (decoded)
+        return coverage;
+    decoded = true;
+    const brv::GlyphAtlas* a = getAtlas();
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (a && a->image.data && DecodePng(a->image.data, a->image.size, &w, &h, &rgba)) {
+        coverage.width = w;
+        coverage.height = h;
+        coverage.alpha.resize(size_t(w) * size_t(h));
+        for (size_t i = 0; i < coverage.alpha.size(); ++i)
+            coverage.alpha[i] = rgba[i * 4 + 3];
+    }
+    return coverage;
 }
 
 const brv::GlyphAtlas* CFontDesc::getAtlas() const
@@ -130,7 +123,8 @@ std::vector<uint8_t> Utf8ToLatin1(const char* utf8)
 }
 
 CDrawContext::CDrawContext(int w, int h)
-    : width(w > 0 ? (w < kMaxSide ? w : kMaxSide) : 0), height(h > 0 ? (h < kMaxSide ? h : kMaxSide) : 0),
+    : width(w > 0 ? (w < kMaxSide ? w : kMaxSide) : 0),
+      height(h > 0 ? (h < kMaxSide ? h : kMaxSide) : 0),
       pixels(size_t(width) * size_t(height) * 4, 0),
       fillColor(kWhiteCColor), frameColor(kBlackCColor), fontColor(kWhiteCColor),
       font(kNormalFont)
@@ -323,8 +317,8 @@ void CDrawContext::drawString(const char* utf8, const CRect& rect, CHoriTxtAlign
     const brv::GlyphAtlas* atlas = font ? font->getAtlas() : nullptr;
     if (!atlas)
         return;
-    const AtlasImage& image = CoverageOf(*atlas);
-    if (image.coverage.empty())
+    const CFontDesc::Coverage& image = font->getCoverage();
+    if (image.alpha.empty())
         return;
     CRect r(PixelOf(rect.left), PixelOf(rect.top), PixelOf(rect.right), PixelOf(rect.bottom));
     r.normalize();
@@ -335,7 +329,8 @@ void CDrawContext::drawString(const char* utf8, const CRect& rect, CHoriTxtAlign
     else if (align == kRightText)
         x = int(r.right) - textWidth;
     int descent = atlas->descent < 0 ? -atlas->descent : atlas->descent;
-    int baseline = int(r.top) + (int(r.getHeight()) - (atlas->ascent + descent)) / 2 + atlas->ascent;
+    int baseline =
+        int(r.top) + (int(r.getHeight()) - (atlas->ascent + descent)) / 2 + atlas->ascent;
 
     CRect saved = clip;
     CRect inner = r;
@@ -354,7 +349,7 @@ void CDrawContext::drawString(const char* utf8, const CRect& rect, CHoriTxtAlign
                 int ax = g->x + i;
                 if (ax >= image.width)
                     break;
-                int cov = image.coverage[size_t(ay) * size_t(image.width) + size_t(ax)];
+                int cov = image.alpha[size_t(ay) * size_t(image.width) + size_t(ax)];
                 if (cov)
                     blendPixel(gx + i, gy + j, fontColor, cov);
             }

@@ -26,12 +26,22 @@ public:
     // Null when the build has no atlas of this size and weight.
     const brv::GlyphAtlas* getAtlas() const;
 
+    // The atlas image's coverage (its alpha), decoded on first use; empty
+    // when there is no atlas or its image does not decode.
+    struct Coverage {
+        int width = 0, height = 0;
+        std::vector<uint8_t> alpha;
+    };
+    const Coverage& getCoverage() const;
+
 private:
     const char* name;
     int size;
     int style;
     mutable const brv::GlyphAtlas* atlas;
     mutable bool looked;
+    mutable bool decoded;
+    mutable Coverage coverage;
 };
 typedef CFontDesc* CFontRef;
 

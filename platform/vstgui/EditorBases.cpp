@@ -17,7 +17,8 @@ void DrawArea(CFrame* frame, const ERect* area)
 
 // ---- AEffGUIEditor
 
-AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect), frame(nullptr), rect{0, 0, 0, 0}
+AEffGUIEditor::AEffGUIEditor(AudioEffect* effect)
+    : AEffEditor(effect), frame(nullptr), rect{0, 0, 0, 0}
 {
 }
 

@@ -91,7 +91,8 @@ struct CColor {
     uint8_t red = 0, green = 0, blue = 0, alpha = 255;
 
     constexpr CColor() = default;
-    constexpr CColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) : red(r), green(g), blue(b), alpha(a) {}
+    constexpr CColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+        : red(r), green(g), blue(b), alpha(a) {}
     bool operator==(const CColor& o) const
     {
         return red == o.red && green == o.green && blue == o.blue && alpha == o.alpha;

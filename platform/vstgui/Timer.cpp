@@ -57,7 +57,10 @@ void CIdleTimer::pump()
 {
     if (gPumping)
         return;
-    gPumping = true;
+    struct Guard {
+        Guard() { gPumping = true; }
+        ~Guard() { gPumping = false; }
+    } guard;
     // A copy, so that callbacks may start and stop timers; each is checked
     // again before it fires.
     std::vector<CIdleTimer*> timers = Running();
@@ -73,7 +76,6 @@ void CIdleTimer::pump()
         if (t->callback)
             t->callback(t->owner);
     }
-    gPumping = false;
 }
 
 void CIdleTimer::setClock(Clock clock)

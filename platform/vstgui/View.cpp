@@ -35,9 +35,21 @@ void CView::draw(CDrawContext* context)
         pBackground->draw(context, size, CPoint(0, 0), alphaValue);
 }
 
-CMouseEventResult CView::onMouseDown(CPoint&, const CButtonState&) { return kMouseEventNotHandled; }
-CMouseEventResult CView::onMouseMoved(CPoint&, const CButtonState&) { return kMouseEventNotHandled; }
-CMouseEventResult CView::onMouseUp(CPoint&, const CButtonState&) { return kMouseEventNotHandled; }
+CMouseEventResult CView::onMouseDown(CPoint&, const CButtonState&)
+{
+    return kMouseEventNotHandled;
+}
+
+CMouseEventResult CView::onMouseMoved(CPoint&, const CButtonState&)
+{
+    return kMouseEventNotHandled;
+}
+
+CMouseEventResult CView::onMouseUp(CPoint&, const CButtonState&)
+{
+    return kMouseEventNotHandled;
+}
+
 bool CView::onKeyDown(int32_t, const char*) { return false; }
 
 void CView::invalid()
