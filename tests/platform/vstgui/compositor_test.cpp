@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 using namespace toolkit_test;
@@ -138,6 +139,30 @@ TEST(Bitmap, PngRoundTrip)
     EXPECT_EQ(h, 1);
     EXPECT_EQ(back, std::vector<uint8_t>(px, px + 8));
     EXPECT_TRUE(EncodePng(0, 1, px).empty());
+}
+
+TEST(Bitmap, WritesAnImageAsAPngFile)
+{
+    CDrawContext dc(3, 2);
+    dc.setFillColor(CColor(255, 0, 0, 128));
+    dc.drawRect(CRect(0, 0, 1, 1), kDrawFilled);
+    const std::string path = ::testing::TempDir() + "toolkit_snapshot.png";
+    ASSERT_TRUE(WritePngFile(path, dc));
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<unsigned char> bytes(4096);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    std::remove(path.c_str());
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(DecodePng(bytes.data(), bytes.size(), &w, &h, &rgba));
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    // Half red over opaque black: 128 of red, opaque, written straight.
+    EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 8),
+              (std::vector<uint8_t>{128, 0, 0, 255, 0, 0, 0, 255}));
+    EXPECT_FALSE(WritePngFile(::testing::TempDir() + "no/such/folder/x.png", dc));
 }
 
 TEST(Bitmap, SharedBitmapOutlivesTheHolderThatReleasesIt)
