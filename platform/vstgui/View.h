@@ -131,7 +131,7 @@ protected:
 // Views in drawing order; later ones lie on top. Children keep the panel's
 // coordinates. The container takes over the reference it is handed with a
 // view: removing with withForget drops it, removing without leaves it to the
-// caller.
+// caller. Views still in it when it goes are released.
 class CViewContainer : public CView {
 public:
     explicit CViewContainer(const CRect& size);
