@@ -1,6 +1,9 @@
-// The bank opener of programs linked without the bank library: they store
+// The bank functions of programs linked without the bank library: they store
 // no presets, so the core needs no XML library. The bank library's own
-// opener takes the place of this one where it is linked.
+// functions take the place of these where it is linked (all three come from
+// one object file either way).
 #include "core/PresetBankFile.h"
 
 CPresetBankFile* OpenPresetBank(bool) { return nullptr; }
+void ClosePresetBank(CPresetBankFile*) {}
+bool SaveToPresetBank(CPresetBankFile*, CPresetRecord*, CBRVDSPAlgInterface*, bool) { return false; }

@@ -18,7 +18,7 @@ CBRVPlugInInterface::~CBRVPlugInInterface()
         delete entry.second;
     algorithms.clear();
     if (usePresetBank)
-        delete presetBank;
+        ClosePresetBank(presetBank);
     presetBank = nullptr;
 }
 
@@ -80,5 +80,5 @@ bool CBRVPlugInInterface::StoreUserPreset(const std::string& name, bool replace)
         // A found record keeps its name, even a factory one.
         record->SetValues(ReadParameterValues());
     }
-    return presetBank && presetBank->SavePreset(record, &alg, replace);
+    return SaveToPresetBank(presetBank, record, &alg, replace);
 }

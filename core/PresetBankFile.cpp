@@ -604,6 +604,17 @@ CPresetBankFile* OpenPresetBank(bool perUser)
     return bank;
 }
 
+void ClosePresetBank(CPresetBankFile* bank)
+{
+    delete bank;
+}
+
+bool SaveToPresetBank(CPresetBankFile* bank, CPresetRecord* preset, CBRVDSPAlgInterface* algorithm,
+                      bool replace)
+{
+    return bank && bank->SavePreset(preset, algorithm, replace);
+}
+
 std::string GetPresetBankPath(bool perUser)
 {
     try {

@@ -14,10 +14,7 @@ class TiXmlDocument;
 class CPresetBankFile {
 public:
     CPresetBankFile();
-    // Virtual, like SavePreset: the host-side interface reaches the bank only
-    // through these and OpenPresetBank, so a program without a bank links no
-    // XML library.
-    virtual ~CPresetBankFile();
+    ~CPresetBankFile();
     CPresetBankFile(const CPresetBankFile&) = delete;
     CPresetBankFile& operator=(const CPresetBankFile&) = delete;
 
@@ -31,7 +28,7 @@ public:
     // Puts `preset` into the section of `algorithm`'s pedal (appended, or with
     // replace into the entry of the same name) and writes the file; whether
     // the file was written.
-    virtual bool SavePreset(CPresetRecord* preset, CBRVDSPAlgInterface* algorithm, bool replace);
+    bool SavePreset(CPresetRecord* preset, CBRVDSPAlgInterface* algorithm, bool replace);
 
     std::string path;
     TiXmlDocument* document;
@@ -43,7 +40,16 @@ public:
 // cannot be found or is not an absolute path.
 std::string GetPresetBankPath(bool perUser);
 
+// The host-side interface reaches the bank only through these three, so that
+// a program linked without the bank library (the VST plug-ins) needs no XML
+// library: there the core's stand-ins open no bank and save nothing.
+//
 // A new bank object opened on the bank of the per-user or the shared
-// documents folder (GetPresetBankPath), owned by the caller. A program linked
-// without the bank library (the VST plug-ins) gets null: it stores no presets.
+// documents folder (GetPresetBankPath), owned by the caller; null without the
+// bank library.
 CPresetBankFile* OpenPresetBank(bool perUser);
+// Deletes a bank that OpenPresetBank gave (null allowed).
+void ClosePresetBank(CPresetBankFile* bank);
+// bank->SavePreset, false without a bank.
+bool SaveToPresetBank(CPresetBankFile* bank, CPresetRecord* preset, CBRVDSPAlgInterface* algorithm,
+                      bool replace);
