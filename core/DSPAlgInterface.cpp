@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE__) || defined(_M_X64)
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#elif defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
@@ -168,30 +170,47 @@ void CBRVDSPAlgInterface::AddPreset(CPresetRecord* record)
     presets[key] = record;
 }
 
-float CBRVDSPAlgInterface::Peak(const float* samples, int frames)
+// The largest magnitude of a channel's samples (NaN passed over), and whether
+// every sample is a usable one: finite and not beyond `limit`.
+static float PeakAndCheck(const float* x, int frames, float limit, bool* usable)
 {
+    int i = 0;
     float peak = 0;
-    for (int i = 0; i < frames; ++i) {
-        float a = std::fabs(samples[i]);
-        if (a > peak)
-            peak = a;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Four at a time: this runs over every sample of every block twice.
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 bound = _mm_set1_ps(limit);
+    __m128 peaks = _mm_setzero_ps();
+    __m128 bad = _mm_setzero_ps();
+    for (; i + 4 <= frames; i += 4) {
+        const __m128 a = _mm_and_ps(_mm_loadu_ps(x + i), magnitude);
+        // With a NaN in `a` the maximum keeps the second operand.
+        peaks = _mm_max_ps(a, peaks);
+        // Not-less-or-equal holds for NaN too.
+        bad = _mm_or_ps(bad, _mm_cmpnle_ps(a, bound));
     }
+    float lanes[4];
+    _mm_storeu_ps(lanes, peaks);
+    for (float lane : lanes)
+        peak = lane > peak ? lane : peak;
+    bool ok = _mm_movemask_ps(bad) == 0;
+#else
+    bool ok = true;
+#endif
+    for (; i < frames; ++i) {
+        const float a = std::fabs(x[i]);
+        peak = a > peak ? a : peak;
+        ok &= a <= limit;
+    }
+    *usable = ok;
     return peak;
 }
 
 void CBRVDSPAlgInterface::MeasurePeaks(float** channels, int frames, float* peaks)
 {
     for (int c = 0; c < 2; ++c) {
-        const float* x = channels[c];
-        float peak = 0;
-        bool usable = true;
-        for (int i = 0; i < frames; ++i) {
-            const float a = std::fabs(x[i]);
-            peak = a > peak ? a : peak;
-            // False for NaN too.
-            usable &= a <= kAbsurdLevel;
-        }
-        peaks[c] = peak;
+        bool usable;
+        peaks[c] = PeakAndCheck(channels[c], frames, kAbsurdLevel, &usable);
         blockFault |= !usable;
     }
 }

@@ -124,7 +124,6 @@ protected:
     // block that met a non-finite or absurd sample (see MeasurePeaks).
     void EndProcess(float** outputs, float* inputPeaks, float* outputPeaks, int frames);
     void RunPendingUpdates();
-    static float Peak(const float* samples, int frames);
     // Peaks of both channels; a sample beyond kAbsurdLevel or not finite
     // marks the block, so that EndProcess starts the next block afresh.
     void MeasurePeaks(float** channels, int frames, float* peaks);
