@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the tools need (Debian 12), with the
+# Installs what the build, the tests and the tools need (Debian 12: cairo and
+# the Liberation fonts draw the panels' artwork at build time), with the
 # German locale that the tests write preset banks under. Runs as root, or as
 # a user who may use sudo: it then runs itself again through sudo. Safe to
 # run again; it asks nothing.
@@ -22,6 +23,7 @@ apt-get install -y --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libtinyxml-dev libsndfile1-dev \
   g++-mingw-w64-x86-64 \
+  libcairo2-dev fonts-liberation2 libstb-dev \
   python3 locales
 
 # A locale with a decimal comma, as GUI hosts set one: the bank tests write
