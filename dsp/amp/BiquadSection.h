@@ -3,7 +3,7 @@
 // free functions that design it, and the one processing step every cascade
 // (cabinets, preamps) runs it with.
 #include "core/Numerics.h"
-#include "dsp/drive_eq_dynamics/RateLimits.h"
+#include "core/RateLimits.h"
 
 // H(z) = gain * (1 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2).
 struct BiquadSection {

@@ -1,6 +1,6 @@
 #include "dsp/drive_eq_dynamics/ExciterDSP.h"
 #include "core/Numerics.h"
-#include "dsp/drive_eq_dynamics/RateLimits.h"
+#include "core/RateLimits.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "dsp/drive_eq_dynamics/NoiseGateDSP.h"
 #include "core/PedalTables.h"
-#include "dsp/drive_eq_dynamics/RateLimits.h"
+#include "core/RateLimits.h"
 
 #include <algorithm>
 #include <cmath>

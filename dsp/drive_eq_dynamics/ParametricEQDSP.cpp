@@ -1,7 +1,7 @@
 #include "dsp/drive_eq_dynamics/ParametricEQDSP.h"
 
 #include "core/PedalTables.h"
-#include "dsp/drive_eq_dynamics/RateLimits.h"
+#include "core/RateLimits.h"
 
 #include <algorithm>
 #include <cmath>

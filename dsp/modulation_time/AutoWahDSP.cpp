@@ -1,5 +1,5 @@
 #include "dsp/modulation_time/AutoWahDSP.h"
-#include "dsp/drive_eq_dynamics/RateLimits.h"
+#include "core/RateLimits.h"
 #include "dsp/modulation_time/Modulation.h"
 
 #include <algorithm>

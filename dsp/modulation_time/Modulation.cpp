@@ -1,7 +1,7 @@
 #include "dsp/modulation_time/Modulation.h"
 #include "core/BiquadFilter.h"
 #include "core/DSPAlgInterface.h"
-#include "dsp/drive_eq_dynamics/RateLimits.h"
+#include "core/RateLimits.h"
 #include "dsp/modulation_time/LFO.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 #include <algorithm>
 
-// What keeps this family's designs valid at any sample rate a host may set;
+// What keeps the pedals' designs valid at any sample rate a host may set;
 // at the audio rates neither limit is reached.
 namespace brv {
 
