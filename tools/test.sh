@@ -18,13 +18,13 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRV_TSAN=O
 cmake --build build-tsan -j "$jobs" --target vst_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '^vst\.(Modules/Threads|Pedals/EditorThreads)\.'
 
-# Windows cross-build: the core library with its Win32 back end, the preset
-# bank (compiled; no TinyXML is packaged for the target) and a small
-# program linked against it (compiled and linked, not run).
+# Windows cross-build: the core library with its Win32 back end, the view
+# toolkit, the preset bank (compiled; no TinyXML is packaged for the target)
+# and a small program linked against the core (compiled and linked, not run).
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DBRV_BUILD_TESTS=OFF -DBRV_BUILD_BENCH=OFF
-  cmake --build build-win -j "$jobs" --target brv_core brv_core_pt brv_bank brv_bank_pt win_smoke
+  cmake --build build-win -j "$jobs" --target brv_core brv_core_pt brv_bank brv_bank_pt brv_vstgui win_smoke
 else
   echo "MinGW-w64 cross compiler missing (tools/setup.sh installs it)" >&2
   exit 1
