@@ -151,22 +151,23 @@ void CAnimKnob::draw(CDrawContext* context)
     }
 }
 
-// ---- COnOffButton
+// ---- Two-image buttons
 
-COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, int32_t tag,
-                           CBitmap* background, int32_t style)
-    : CControl(size, listener, tag, background), style(style)
+CTwoImageButton::CTwoImageButton(const CRect& size, CControlListener* listener, int32_t tag,
+                                 CCoord heightOfOneImage, CBitmap* background, const CPoint& offset)
+    : CControl(size, listener, tag, background), heightOfOneImage(heightOfOneImage), offset(offset)
 {
 }
 
-void COnOffButton::draw(CDrawContext* context)
+void CTwoImageButton::draw(CDrawContext* context)
 {
     if (pBackground)
-        pBackground->draw(context, size, CPoint(0, value == vmax ? size.getHeight() : 0),
+        pBackground->draw(context, size,
+                          CPoint(offset.x, offset.y + (value == vmax ? heightOfOneImage : 0)),
                           alphaValue);
 }
 
-CMouseEventResult COnOffButton::onMouseDown(CPoint&, const CButtonState& buttons)
+CMouseEventResult CTwoImageButton::toggle(const CButtonState& buttons)
 {
     if (!buttons.isLeftButton())
         return kMouseEventNotHandled;
@@ -177,21 +178,16 @@ CMouseEventResult COnOffButton::onMouseDown(CPoint&, const CButtonState& buttons
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
-// ---- CKickButton
-
-CKickButton::CKickButton(const CRect& size, CControlListener* listener, int32_t tag,
-                         CCoord heightOfOneImage, CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background), heightOfOneImage(heightOfOneImage),
-      offset(offset)
+COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, int32_t tag,
+                           CBitmap* background, int32_t style)
+    : CTwoImageButton(size, listener, tag, size.getHeight(), background, CPoint(0, 0)), style(style)
 {
 }
 
-void CKickButton::draw(CDrawContext* context)
+CKickButton::CKickButton(const CRect& size, CControlListener* listener, int32_t tag,
+                         CCoord heightOfOneImage, CBitmap* background, const CPoint& offset)
+    : CTwoImageButton(size, listener, tag, heightOfOneImage, background, offset)
 {
-    if (pBackground)
-        pBackground->draw(context, size,
-                          CPoint(offset.x, offset.y + (value == vmax ? heightOfOneImage : 0)),
-                          alphaValue);
 }
 
 CMouseEventResult CKickButton::onMouseDown(CPoint&, const CButtonState& buttons)
@@ -212,32 +208,10 @@ CMouseEventResult CKickButton::onMouseUp(CPoint&, const CButtonState&)
     return kMouseEventHandled;
 }
 
-// ---- CMovieButton
-
 CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, int32_t tag,
                            CCoord heightOfOneImage, CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background), heightOfOneImage(heightOfOneImage),
-      offset(offset)
+    : CTwoImageButton(size, listener, tag, heightOfOneImage, background, offset)
 {
-}
-
-void CMovieButton::draw(CDrawContext* context)
-{
-    if (pBackground)
-        pBackground->draw(context, size,
-                          CPoint(offset.x, offset.y + (value == vmax ? heightOfOneImage : 0)),
-                          alphaValue);
-}
-
-CMouseEventResult CMovieButton::onMouseDown(CPoint&, const CButtonState& buttons)
-{
-    if (!buttons.isLeftButton())
-        return kMouseEventNotHandled;
-    beginEdit();
-    setValue(value == vmax ? vmin : vmax);
-    valueChanged();
-    endEdit();
-    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
 // ---- CMovieBitmap

@@ -48,15 +48,29 @@ private:
     CCoord heightOfOneImage;
 };
 
-// Flips between minimum and maximum at each press; a strip of two images of
-// the control's height (off, on).
-class COnOffButton : public CControl {
+// The buttons below: a strip of two images, the second shown at the maximum.
+class CTwoImageButton : public CControl {
+public:
+    void draw(CDrawContext* context) override;
+
+protected:
+    CTwoImageButton(const CRect& size, CControlListener* listener, int32_t tag,
+                    CCoord heightOfOneImage, CBitmap* background, const CPoint& offset);
+    // A left press flips between minimum and maximum, reported at once.
+    CMouseEventResult toggle(const CButtonState& buttons);
+
+    CCoord heightOfOneImage;
+    CPoint offset;
+};
+
+// Flips between minimum and maximum at each press; images of the control's
+// height (off, on).
+class COnOffButton : public CTwoImageButton {
 public:
     COnOffButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                  int32_t style = 0);
 
-    void draw(CDrawContext* context) override;
-    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseDown(CPoint&, const CButtonState& buttons) override { return toggle(buttons); }
 
 private:
     int32_t style;
@@ -64,32 +78,22 @@ private:
 
 // The maximum while pressed, reported at the press, and the minimum again,
 // reported at the release.
-class CKickButton : public CControl {
+class CKickButton : public CTwoImageButton {
 public:
     CKickButton(const CRect& size, CControlListener* listener, int32_t tag,
                 CCoord heightOfOneImage, CBitmap* background, const CPoint& offset = CPoint(0, 0));
 
-    void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
-
-private:
-    CCoord heightOfOneImage;
-    CPoint offset;
 };
 
 // An on/off button on a strip of two images.
-class CMovieButton : public CControl {
+class CMovieButton : public CTwoImageButton {
 public:
     CMovieButton(const CRect& size, CControlListener* listener, int32_t tag,
                  CCoord heightOfOneImage, CBitmap* background, const CPoint& offset = CPoint(0, 0));
 
-    void draw(CDrawContext* context) override;
-    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
-
-private:
-    CCoord heightOfOneImage;
-    CPoint offset;
+    CMouseEventResult onMouseDown(CPoint&, const CButtonState& buttons) override { return toggle(buttons); }
 };
 
 // Shows one image of a strip; takes no mouse.
