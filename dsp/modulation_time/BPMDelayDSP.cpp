@@ -23,6 +23,9 @@ const struct {
 // Slowest beat the lines are sized for: a tapped tempo from taps seconds
 // apart, or a host reporting a crawl, would otherwise ask for gigabytes.
 constexpr double kTempoFloorBpm = 10;
+// The lines hold the slowest beat at rates up to this one (37 MB a pedal);
+// above it they stay that long and the slowest beats are shortened to them.
+constexpr double kLongestSizedRate = 192000;
 
 } // namespace
 
@@ -68,37 +71,45 @@ bool CBRVBPMDelayDSP::SetLoopMode(float mode)
 
 void CBRVBPMDelayDSP::ZeroLines(bool allSix)
 {
+    // Nothing was written beyond the longest delay used since the last clear.
+    const int64_t used = std::min(usedLength, capacity);
     for (int l = 0; l < kLineCount; ++l) {
         const bool isLong = l == kLeftLong || l == kRightLong;
         const bool isFirst = l == kLeftFirst || l == kRightFirst;
         if (allSix || isLong || isFirst)
-            brv::ZeroLine(lines[l], isLong ? 2 * int64_t(capacity) : int64_t(capacity));
+            brv::ZeroLine(lines[l], isLong ? 2 * used : used);
     }
+    if (allSix)
+        usedLength = 0;
 }
 
-// The lines are resized only when the delay leaves the band between the
-// minimum length and the capacity, so tempo drift allocates nothing. A
-// failed allocation keeps the present lines; the length stays within them.
-void CBRVBPMDelayDSP::SizeLines(double beatBpm, bool full, bool syncClass, bool atMaximum)
+// Full recomputation: lines for the slowest beat at this rate, so that no
+// tempo, note value or host tempo reallocates them; at an unchanged rate the
+// present ones are cleared in place. A failed allocation keeps the present
+// lines, cleared.
+void CBRVBPMDelayDSP::SizeLines()
 {
-    const double samplesPerBeat = std::trunc(sampleRate * 60.0 / beatBpm);
-    const double candidate = atMaximum ? double(minimumLength) : samplesPerBeat;
-    const bool resize = full || syncClass != syncSized || candidate > double(capacity) ||
-                        candidate < double(minimumLength) || !lines[0];
-    if (resize) {
-        const double beat = std::max(1.0, samplesPerBeat);
-        const double size = syncClass ? 6 * beat : 2 * beat;
-        const double sizes[kLineCount] = {size, size, 2 * size, size, size, 2 * size};
-        if (brv::ReplaceLineSet(lines, sizes, kLineCount)) {
-            syncSized = syncClass;
-            capacity = int32_t(size);
-            minimumLength = int32_t(beat) / (syncClass ? 12 : 2);
-            stageIndex = 0;
-            longIndex = 0;
-        }
-    }
+    const double rate = std::min(sampleRate, kLongestSizedRate);
+    const double size = std::max(1.0, std::trunc(rate * 60.0 / kTempoFloorBpm));
+    const double sizes[kLineCount] = {size, size, 2 * size, size, size, 2 * size};
+    if (brv::KeepOrReplaceLineSet(lines, lineSizes, sizes, kLineCount))
+        capacity = int32_t(size);
+    ZeroLines(true);
+    stageIndex = 0;
+    longIndex = 0;
+}
+
+// Stage length from the beat, within the lines.
+void CBRVBPMDelayDSP::SetLength(double beatBpm, bool atMaximum)
+{
     // At the "Tempo" maximum a 20 ms delay in place of the 50 ms of 1200 BPM.
-    double length = atMaximum ? std::floor(std::trunc(sampleRate * 60.0) / 3000.0) : candidate;
+    double length = atMaximum ? std::floor(std::trunc(sampleRate * 60.0) / 3000.0)
+                              : std::trunc(sampleRate * 60.0 / beatBpm);
+    ClampLength(length);
+}
+
+void CBRVBPMDelayDSP::ClampLength(double length)
+{
     if (!(length >= 1))
         length = 1;
     if (length > double(capacity))
@@ -119,19 +130,17 @@ void CBRVBPMDelayDSP::UpdateParameters(bool full)
     const float balance = float(stereoParam->GetValue());
     const int32_t note = brv::TruncToIndex(GetParameter(ParamKey(kSyncCoeff))->GetValue());
 
+    if (full) {
+        SizeLines();
+        fullUpdateNeeded = false;
+    }
     const bool synced = note >= 1 && note <= 8;
     const float beat = synced ? float(brv::NoteFactor(note) * tempo) : bpm;
-    if (std::isfinite(beat) && beat > 0) {
-        SizeLines(std::max(double(beat), kTempoFloorBpm), full, note >= 1 && note <= 7,
-                  beat == float(tempoParam->maximum));
-    } else if (full) {
-        // No usable tempo: keep the length, but start the new stream empty.
-        ZeroLines(true);
-        stageIndex = 0;
-        longIndex = 0;
-    }
-    if (full)
-        fullUpdateNeeded = false;
+    if (std::isfinite(beat) && beat > 0)
+        SetLength(std::max(double(beat), kTempoFloorBpm), beat == float(tempoParam->maximum));
+    else
+        // No usable tempo: the length stays, within the lines.
+        ClampLength(stageLength);
 
     dryGain = 1.0f;
     stereo = mode != 0;
@@ -193,6 +202,8 @@ void CBRVBPMDelayDSP::Process(float** in, float** out, float* inPeaks, float* ou
         return;
     }
     processing = true;
+    // Every position this block writes lies below this.
+    usedLength = std::max({usedLength, stageLength, stageIndex + 1, longIndex / 2 + 1});
     MeasurePeaks(in, frames, inPeaks);
 
     float* const lf = lines[kLeftFirst];

@@ -33,7 +33,6 @@ public:
     enum Line { kLeftFirst, kLeftSecond, kLeftLong, kRightFirst, kRightSecond, kRightLong, kLineCount };
 
     bool processing = false;
-    bool syncSized = false;
     float dryGain = 1;
     float wetGain = 0;
     float leftStageGain = 0, rightStageGain = 0;
@@ -45,13 +44,19 @@ public:
     int32_t longIndex = 0;
     int32_t stageLength = 0;    // J
     int32_t longLength = 0;     // 2J
-    int32_t capacity = 0;       // floats in each stage; each long line holds twice as many
-    int32_t minimumLength = 0;  // smallest J the present sizing takes without reallocating
+    // Floats in each stage, each long line twice as many: the slowest beat
+    // the pedal serves at this rate, so that only a new rate reallocates.
+    int32_t capacity = 0;
+    int32_t usedLength = 0;     // positions below it may be non-zero (long lines: twice)
     bool stereo = false;
 
 private:
-    void SizeLines(double tempoBpm, bool full, bool syncClass, bool atMaximum);
+    void SizeLines();
+    void SetLength(double beatBpm, bool atMaximum);
+    void ClampLength(double length);
     void ZeroLines(bool allSix);
+
+    double lineSizes[kLineCount] = {};
 
     std::atomic<int32_t> loopMode{0};
     brv::AtomicFlag clearPending;

@@ -32,6 +32,19 @@ bool ReplaceLineSet(float** lines, const double* sizes, int count)
     return true;
 }
 
+bool KeepOrReplaceLineSet(float** lines, double* held, const double* sizes, int count)
+{
+    bool same = count >= 1 && count <= kMaxLinesPerSet;
+    for (int i = 0; same && i < count; ++i)
+        same = lines[i] && held[i] == sizes[i];
+    if (same)
+        return true;
+    if (!ReplaceLineSet(lines, sizes, count))
+        return false;
+    std::copy(sizes, sizes + count, held);
+    return true;
+}
+
 void FreeLineSet(float** lines, int count)
 {
     for (int i = 0; i < count; ++i) {

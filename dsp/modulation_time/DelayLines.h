@@ -19,6 +19,12 @@ constexpr int kMaxLinesPerSet = 32;
 // false and leaves `lines` untouched when a size is below 1 or above the
 // 32-bit range, the set exceeds kMaxLineSetBytes, or an allocation fails.
 bool ReplaceLineSet(float** lines, const double* sizes, int count);
+// For a full recomputation: keeps the set in place, content and all, when
+// every line exists and held[i] already equals sizes[i], so that a restart at
+// an unchanged rate allocates nothing; otherwise ReplaceLineSet, recording the
+// new sizes in `held`. Returns whether the lines now have these sizes (false:
+// refused, lines and `held` untouched).
+bool KeepOrReplaceLineSet(float** lines, double* held, const double* sizes, int count);
 // Frees each line with array delete and sets its pointer to null.
 void FreeLineSet(float** lines, int count);
 // Writes 0 into `size` entries (nothing for a null line or size below 1).

@@ -208,7 +208,7 @@ void CBRVReverbDSP::AllocateLines()
         sizes[kFirstAllpassLine + a] = Scaled(kAllpassLengths[a], rate);
         sizes[kFirstAllpassLine + kAllpasses + a] = Scaled(kAllpassLengths[a] + kRightSpread, rate);
     }
-    if (!brv::ReplaceLineSet(lines, sizes, kLineCount))
+    if (!brv::KeepOrReplaceLineSet(lines, lineSizes, sizes, kLineCount))
         return;
     lineSize = int32_t(sizes[kPreDelayLine] / 2);
     for (int c = 0; c < kCombs; ++c) {
@@ -225,6 +225,31 @@ void CBRVReverbDSP::AllocateLines()
     }
 }
 
+// Diffuser lines for the longest pattern at this rate, so that changing the
+// room allocates nothing; when they cannot be had, the ones already attached.
+void CBRVReverbDSP::AllocateDiffusers()
+{
+    int16_t longest = 0;
+    for (const Pattern& p : kPatterns)
+        longest = std::max(longest, p.diffuserLength);
+    const double capacity = Scaled(longest, sampleRate);
+    const double sizes[kDiffusers] = {capacity, capacity, capacity, capacity};
+    const float* const before = diffuserLines[0];
+    if (!brv::KeepOrReplaceLineSet(diffuserLines, diffuserSizes, sizes, kDiffusers))
+        return;
+    diffuserCapacity = int32_t(capacity);
+    if (diffuserLines[0] == before)
+        return;
+    // New lines come zeroed; a diffuser whose length stays keeps its position.
+    for (int d = 0; d < kDiffusers; ++d)
+        diffusers[d].line = diffuserLines[d];
+    if (diffuserLength > diffuserCapacity) {
+        for (int d = 0; d < kDiffusers; ++d)
+            diffusers[d].SetLine(diffuserLines[d], diffuserCapacity);
+        diffuserLength = diffuserCapacity;
+    }
+}
+
 void CBRVReverbDSP::UpdateParameters(bool full)
 {
     const float mix = float(GetParameter(ParamKey(kMix))->GetValue());
@@ -235,6 +260,7 @@ void CBRVReverbDSP::UpdateParameters(bool full)
 
     if (full) {
         AllocateLines();
+        AllocateDiffusers();
         inputFilter.SetType(5);
         for (CBiquadFilter* f : {&leftReflectionShelf, &rightReflectionShelf, &leftTailShelf, &rightTailShelf})
             f->SetType(9);
@@ -255,16 +281,14 @@ void CBRVReverbDSP::UpdateParameters(bool full)
     const Room& room = kRooms[std::clamp(brv::TruncToIndex(double(mode) + 0.5), 0, kRoomCount - 1)];
     const Pattern& pattern = kPatterns[room.pattern];
 
+    // A new room takes a cleared stretch of the diffuser lines. Compared as a
+    // double: at an absurd rate the length does not fit 32 bits (and the
+    // lines are refused).
     const double length = Scaled(pattern.diffuserLength, rate);
-    // Compared as a double: at an absurd rate the length does not fit 32 bits
-    // (and the lines are refused).
-    if (length != double(diffuserLength)) {
-        const double sizes[kDiffusers] = {length, length, length, length};
-        if (brv::ReplaceLineSet(diffuserLines, sizes, kDiffusers)) {
-            for (int d = 0; d < kDiffusers; ++d)
-                diffusers[d].SetLine(diffuserLines[d], int32_t(length));
-            diffuserLength = int32_t(length);
-        }
+    if (length != double(diffuserLength) && length <= diffuserCapacity) {
+        for (int d = 0; d < kDiffusers; ++d)
+            diffusers[d].SetLine(diffuserLines[d], int32_t(length));
+        diffuserLength = int32_t(length);
     }
     diffusers[0].SetCoefficient(float(pattern.outerCoefficient / 100.0));
     diffusers[3].SetCoefficient(float(pattern.outerCoefficient / 100.0));

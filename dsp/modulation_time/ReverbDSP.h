@@ -40,7 +40,8 @@ public:
     float leftTapGains[kTaps] = {}, rightCrossGains[kTaps] = {}, rightCorrectionGains[kTaps] = {};
     float leftCrossGains[kTaps] = {}, rightTapGains[kTaps] = {}, leftCorrectionGains[kTaps] = {};
     int32_t leftTaps[kTaps] = {}, rightTaps[kTaps] = {};
-    int32_t diffuserLength = 0;
+    int32_t diffuserLength = 0;     // of the present room, within the capacity
+    int32_t diffuserCapacity = 0;   // of each diffuser line: the longest room's
     float* diffuserLines[kDiffusers] = {};
     CAllpassStage diffusers[kDiffusers];
     float wet1 = 0, wet2 = 0;   // tail to its own side, to the opposite side
@@ -52,4 +53,8 @@ public:
 
 private:
     void AllocateLines();
+    void AllocateDiffusers();
+
+    double lineSizes[kLineCount] = {};
+    double diffuserSizes[kDiffusers] = {};
 };

@@ -10,8 +10,10 @@ CSweptDelayLines::~CSweptDelayLines()
 
 bool CSweptDelayLines::Allocate(int32_t newLength)
 {
+    // A restart at an unchanged rate keeps the lines (the caller clears them).
     const double sizes[2] = {double(newLength), double(newLength)};
-    if (!brv::ReplaceLineSet(line, sizes, 2))
+    double held[2] = {double(length), double(length)};
+    if (!brv::KeepOrReplaceLineSet(line, held, sizes, 2))
         return false;
     length = newLength;
     // A shorter line at a lower rate: start again at its beginning (it is

@@ -17,9 +17,10 @@ public:
     CSweptDelayLines& operator=(const CSweptDelayLines&) = delete;
 
     // Full recomputation only: replaces both lines by cleared lines of
-    // `length` samples and brings the write position inside them. When the
-    // memory cannot be had (or the length is below 1) the lines in use stay
-    // as they are and the result is false.
+    // `length` samples and brings the write position inside them; lines that
+    // already have that length stay, uncleared, and nothing is allocated.
+    // When the memory cannot be had (or the length is below 1) the lines in
+    // use stay as they are and the result is false.
     bool Allocate(int32_t length);
     bool HasLines() const { return line[0] != nullptr; }
     // Both lines to 0; positions kept.

@@ -42,23 +42,23 @@ void Footswitch(CBRVBPMDelayDSP& d) { d.SetParameter(kFootswitchKey, 1.0f); }
 
 // ---- delay length and line sizing -------------------------------------------
 
-TEST(BPMDelay, DelayLengthAndSizingFollowTempoAndNoteValue)
+TEST(BPMDelay, DelayLengthFollowsTempoAndNoteValue)
 {
     struct Case {
         double rate, tempo;
         int note;
         double hostTempo;
-        int32_t length, capacity, minimum;
+        int32_t length;
     };
     const Case cases[] = {
-        {48000, 120, 0, 120, 24000, 48000, 12000},
-        {44100, 160, 0, 120, 16537, 33074, 8268},                          // "Default"
-        {44100, 100, kNoteEighth, 120, 11025, 66150, 918},                 // tempo 240, sized x6
-        {44100, 100, kNoteSixteenthTriplet, 120, 3675, 7350, 1837},        // tempo 720, sized x2
-        {44100, 100, kNoteQuarter, 93, 28451, 170706, 2370},               // tempo 93
-        {96000, 20, 0, 120, 288000, 576000, 144000},
-        {44100, 1200, 0, 120, 882, 4410, 1102},                            // 20 ms at the maximum
-        {48000, 1200, 0, 120, 960, 4800, 1200},
+        {48000, 120, 0, 120, 24000},
+        {44100, 160, 0, 120, 16537},                      // "Default"
+        {44100, 100, kNoteEighth, 120, 11025},            // tempo 240
+        {44100, 100, kNoteSixteenthTriplet, 120, 3675},   // tempo 720
+        {44100, 100, kNoteQuarter, 93, 28451},            // tempo 93
+        {96000, 20, 0, 120, 288000},
+        {44100, 1200, 0, 120, 882},                       // 20 ms at the maximum
+        {48000, 1200, 0, 120, 960},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.tempo << " BPM, note " << c.note
@@ -73,24 +73,65 @@ TEST(BPMDelay, DelayLengthAndSizingFollowTempoAndNoteValue)
         }
         EXPECT_EQ(d->stageLength, c.length);
         EXPECT_EQ(d->longLength, 2 * c.length);
-        EXPECT_EQ(d->capacity, c.capacity);
-        EXPECT_EQ(d->minimumLength, c.minimum);
     }
 }
 
-TEST(BPMDelay, TempoChangesWithinTheBandKeepTheLines)
+// The lines hold the slowest beat served (10 BPM, six seconds) at any rate up
+// to 192 kHz; above it they stay that long and the slowest beats shorten.
+TEST(BPMDelay, LinesAreSizedOncePerRateForTheSlowestBeat)
+{
+    struct Case {
+        double rate;
+        int32_t capacity, lengthAtTempo20;
+    };
+    const Case cases[] = {
+        {44100, 264600, 132300},
+        {48000, 288000, 144000},
+        {192000, 1152000, 576000},
+        {768000, 1152000, 1152000},   // 2304000 asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        auto d = Make(c.rate);
+        Configure(*d, {{kTempo, 20}});
+        EXPECT_EQ(d->capacity, c.capacity);
+        EXPECT_EQ(d->stageLength, c.lengthAtTempo20);
+        EXPECT_EQ(d->longLength, 2 * c.lengthAtTempo20);
+    }
+}
+
+// Whatever "Tempo", "Sync coeff" or the host tempo ask, the lines stay and
+// the echoes follow the new length.
+TEST(BPMDelay, TempoNoteValueAndHostTempoChangesKeepTheLines)
 {
     auto d = Make(48000);
-    Configure(*d, {{kTempo, 120}});
-    float* const before = d->lines[CBRVBPMDelayDSP::kLeftFirst];
-    Configure(*d, {{kTempo, 240}});
-    EXPECT_EQ(d->stageLength, 12000);
-    EXPECT_EQ(d->capacity, 48000);
-    EXPECT_EQ(d->lines[CBRVBPMDelayDSP::kLeftFirst], before);
-    Configure(*d, {{kTempo, 241}});
-    EXPECT_EQ(d->stageLength, 11950);
-    EXPECT_EQ(d->capacity, 23900);
-    EXPECT_EQ(d->minimumLength, 5975);
+    Configure(*d, {{kEffectLevel, 100}, {kTempo, 120}, {kDecay, 0.02}});
+    float* const before[] = {d->lines[CBRVBPMDelayDSP::kLeftFirst], d->lines[CBRVBPMDelayDSP::kRightLong]};
+    struct Step {
+        double tempo;
+        int note;
+        double hostTempo;
+        int32_t length;
+    };
+    const Step steps[] = {
+        {20, 0, 120, 144000},   {1200, 0, 120, 960},   {241, 0, 120, 11950},
+        {241, 1, 40, 288000},   // a whole note at 40 BPM: the 10 BPM floor
+        {241, 1, 5, 288000},    {241, 8, 300, 1600},   {241, 3, 93, 30967},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.tempo << " BPM, note " << s.note << ", host " << s.hostTempo);
+        d->SetTempo(s.hostTempo);
+        Configure(*d, {{kTempo, s.tempo}, {kSyncCoeff, s.note}});
+        ASSERT_EQ(d->stageLength, s.length);
+        EXPECT_EQ(d->capacity, 288000);
+        EXPECT_EQ(d->lines[CBRVBPMDelayDSP::kLeftFirst], before[0]);
+        EXPECT_EQ(d->lines[CBRVBPMDelayDSP::kRightLong], before[1]);
+    }
+    // The last step's length: an impulse echoes after J and 2J.
+    kit::Run(*d, {kit::Silence(2 * 30967), kit::Silence(2 * 30967)}, 256);
+    auto r = kit::Run(*d, Impulse(2 * 30967 + 10), 256);
+    for (size_t n = 1; n < r.out.left.size(); ++n)
+        ASSERT_EQ(r.out.left[n], n == 30967 || n == 2 * 30967 ? 0.25f : 0.0f) << n;
 }
 
 // "Double sound" stores a tempo a hair above the maximum: a plain 50 ms delay
@@ -343,7 +384,7 @@ TEST(BPMDelay, UnusableHostTempoKeepsLengthAndLines)
         d->SetTempo(host);
         Configure(*d, {{kEffectLevel, 70}});
         EXPECT_EQ(d->stageLength, 22050);
-        EXPECT_EQ(d->capacity, 132300);
+        EXPECT_EQ(d->capacity, 264600);
         EXPECT_EQ(d->lines[0], lines);
         d->SetSampleRate(48000);   // a full update keeps them too
         auto r = kit::Run(*d, Impulse(30000), 256);
@@ -355,8 +396,8 @@ TEST(BPMDelay, UnusableHostTempoKeepsLengthAndLines)
 uint32_t fakeNow = 0;
 uint32_t FakeTick() { return fakeNow; }
 
-// Taps an hour apart ask for a beat of 1/60 BPM: the lines stay sized for the
-// slowest beat the pedal serves (10 BPM, six seconds).
+// Taps an hour apart ask for a beat of 1/60 BPM: the delay is the slowest
+// beat the pedal serves (10 BPM, six seconds), all the lines hold.
 TEST(BPMDelay, VerySlowTappedTempoIsSizedAtTheTempoFloor)
 {
     brv::SetTickSource(&FakeTick);
@@ -370,7 +411,7 @@ TEST(BPMDelay, VerySlowTappedTempoIsSizedAtTheTempoFloor)
     ASSERT_NEAR(d->GetParameter(ParamKey(kTempo))->GetValue(), 1.0 / 60, 1e-9);
     kit::Run(*d, {kit::Silence(1), kit::Silence(1)}, 1);
     EXPECT_EQ(d->stageLength, 48000 * 6);
-    EXPECT_EQ(d->capacity, 2 * 48000 * 6);
+    EXPECT_EQ(d->capacity, 48000 * 6);
     EXPECT_FALSE(d->IsBypassed());
 }
 
@@ -385,6 +426,26 @@ TEST(BPMDelay, TempoAboveTheRateKeepsOneSampleOfDelay)
     EXPECT_TRUE(kit::AllFinite(r.out.left));
 }
 
+// The recovery from a block of garbage starts the delay afresh: no echo of
+// what came before, also of a longer delay used earlier (the lines are
+// cleared in place, as far as they were written).
+TEST(BPMDelay, RestartClearsEveryEcho)
+{
+    auto d = Make(44100);
+    Configure(*d, {{kEffectLevel, 100}, {kTempo, 20}, {kDecay, 19}});
+    kit::Run(*d, {kit::Noise(300000, 0.5, 21), kit::Noise(300000, 0.5, 22)}, 4096);
+    Configure(*d, {{kTempo, 160}});
+    kit::Run(*d, {kit::Noise(20000, 0.5, 23), kit::Noise(20000, 0.5, 24)}, 4096);
+    kit::Stereo garbage{kit::Silence(256), kit::Silence(256)};
+    garbage.left[9] = std::numeric_limits<float>::quiet_NaN();
+    kit::Run(*d, garbage, 256);
+    kit::Run(*d, {kit::Silence(256), kit::Silence(256)}, 256);   // the restart, at the short delay
+    Configure(*d, {{kTempo, 20}});
+    auto r = kit::Run(*d, {kit::Silence(600000), kit::Silence(600000)}, 4096);
+    EXPECT_EQ(kit::PeakAbs(r.out.left), 0.0f);
+    EXPECT_EQ(kit::PeakAbs(r.out.right), 0.0f);
+}
+
 // A length that shrinks without reallocation leaves the position beyond it;
 // the position comes straight back and the echo lands on the new length.
 TEST(BPMDelay, ShrunkLengthBringsThePositionBack)
@@ -395,37 +456,11 @@ TEST(BPMDelay, ShrunkLengthBringsThePositionBack)
     ASSERT_GE(d->stageIndex, 12000);
     Configure(*d, {{kTempo, 240}});
     ASSERT_EQ(d->stageLength, 12000);
-    ASSERT_EQ(d->capacity, 48000);
     kit::Stereo in{kit::Silence(40000), kit::Silence(40000)};
     in.left[100] = 1;
     auto r = kit::Run(*d, in, 512);
     for (size_t n = 101; n < in.left.size(); ++n)
         ASSERT_EQ(r.out.left[n], n == 12100 || n == 24100 ? 0.25f : 0.0f) << n;
-}
-
-// Lines too large to have (here by an absurd sample rate) are treated as a
-// failed allocation: the pedal keeps the lines it has, or passes its input
-// through when it never had any.
-TEST(BPMDelay, FailedAllocationKeepsTheLinesOrPassesThrough)
-{
-    auto fresh = Make(1e12);
-    EXPECT_EQ(fresh->lines[0], nullptr);
-    const kit::Stereo in{kit::Noise(6000, 0.5, 17), kit::Noise(6000, 0.5, 18)};
-    auto passed = kit::Run(*fresh, in, 256);
-    EXPECT_EQ(passed.out.left, in.left);
-    EXPECT_EQ(passed.out.right, in.right);
-
-    auto d = Make(44100);
-    Configure(*d, {{kTempo, 1200}});
-    float* const lines = d->lines[0];
-    const int32_t capacity = d->capacity;
-    d->SetSampleRate(1e12);
-    auto r = kit::Run(*d, in, 256);
-    EXPECT_EQ(d->lines[0], lines);
-    EXPECT_EQ(d->capacity, capacity);
-    EXPECT_LE(d->stageLength, capacity);
-    EXPECT_TRUE(kit::AllFinite(r.out.left));
-    EXPECT_NE(r.out.left, in.left);   // still echoing
 }
 
 } // namespace

@@ -454,26 +454,6 @@ TEST_P(Conformance, ABlockWithNoChangePendingAllocatesNothing)
 // between blocks (with tempo sync on, so that Rate and Tempo return their
 // notice), a host tempo that changes every block, and the noise gate sending
 // its learned values.
-// Known exceptions, left to their pedals: these size their delay lines from
-// the setting (or the host tempo) and reallocate them in the recomputation,
-// on the audio thread, when it moves far enough.
-struct Reallocating {
-    const char* target;
-    const char* what;   // the parameter's host name, or "host tempo"
-};
-const Reallocating kReallocating[] = {
-    {"jm_bpm_delay_vst64", "Sync coe"},
-    {"jm_bpm_delay_vst64", "host tempo"},
-    {"km_reverb_vst64", "Mode"},
-};
-
-bool MayReallocate(const char* target, const std::string& what)
-{
-    return std::any_of(std::begin(kReallocating), std::end(kReallocating), [&](const Reallocating& r) {
-        return std::strcmp(r.target, target) == 0 && what == r.what;
-    });
-}
-
 TEST_P(Conformance, AutomationAndAChangingHostTempoAllocateNothing)
 {
     int syncKey = -1;
@@ -507,20 +487,13 @@ TEST_P(Conformance, AutomationAndAChangingHostTempoAllocateNothing)
             byParameter[size_t(i)] += alloccount::Stop();
         }
     }
-    for (int i = 0; i < numParams(); ++i) {
-        const std::string name = plugin->ParameterName(i);
-        if (!MayReallocate(GetParam().target, name)) {
-            EXPECT_EQ(byParameter[size_t(i)], 0) << "automating " << name;
-        }
-    }
+    for (int i = 0; i < numParams(); ++i)
+        EXPECT_EQ(byParameter[size_t(i)], 0) << "automating " << plugin->ParameterName(i);
     // Long enough for a level measurement to end and be sent.
     alloccount::Start();
     for (int n = 0; n < 200; ++n)
         block();
-    const long underTempo = alloccount::Stop();
-    if (!MayReallocate(GetParam().target, "host tempo")) {
-        EXPECT_EQ(underTempo, 0) << "blocks under a changing host tempo";
-    }
+    EXPECT_EQ(alloccount::Stop(), 0) << "blocks under a changing host tempo";
 }
 
 // With every module's symbols in the global scope, each module still builds
