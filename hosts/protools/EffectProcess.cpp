@@ -1,0 +1,468 @@
+#include "hosts/protools/EffectProcess.h"
+
+#include "core/FourCC.h"
+#include "core/Utilities.h"
+#include "dsp/drive_eq_dynamics/NoiseGateDSP.h"
+#include "hosts/protools/EffectCustomUI.h"
+#include "hosts/protools/EffectGroup.h"
+
+#include "brv_pedal_includes.inc"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kNoiseGateEffectId = 105;
+constexpr int kControlFlags = 1;
+
+CBRVDSPAlgInterface* CreateAlgorithm(int effectId, double sampleRate, int blockSize)
+{
+    switch (effectId) {
+#define BRV_PEDAL(id, name, Class) \
+    case id:                       \
+        return new Class(sampleRate, blockSize);
+#include "brv_pedals.inc"
+#undef BRV_PEDAL
+    default:
+        return nullptr;
+    }
+}
+
+// Decibels from -60 to 0 as 0 to 1.
+float MeterLevel(float peak)
+{
+    return float((20.0 * std::log10(double(peak)) + 60.0) / 60.0);
+}
+
+} // namespace
+
+float controlLongToFloat(int32_t value)
+{
+    return float((double(value) + 2147483648.0) / 4294967295.0);
+}
+
+int32_t controlFloatToLong(float value)
+{
+    double x = double(value);
+    if (!(x <= 1.0))
+        x = 1.0;
+    if (x < 0.0)
+        x = 0.0;
+    const double v = std::floor(x * 4294967295.0 - 2147483648.0 + 0.5);
+    return v >= 2147483647.0 ? INT32_MAX : int32_t(v);
+}
+
+bool CBRVTempoReader::Read(double* bpm) const
+{
+    return record && QueryHostTempo(record, bpm) == 0;
+}
+
+// ---- CBRVEffectProcess ------------------------------------------------------
+
+CBRVEffectProcess::CBRVEffectProcess(int effectId, bool privateInstall)
+    : CBRVPlugInInterface(true, privateInstall),
+      hostLatestPeaks{},
+      hostHeldPeaks{},
+      inputPeaks{0, 0},
+      outputPeaks{0, 0},
+      versionsToTry(7),
+      midiClientRegistered(false),
+      instanceNumberHeld(false),
+      instanceNumber(effectId),
+      midiClient{nullptr, 0, 0},
+      sampleRate(double(GetSampleRate())),
+      hostWindow(0),
+      customUI(nullptr),
+      moduleInstance(nullptr),
+      skipHostEcho(false)
+{
+    currentEffectId = effectId;
+}
+
+CBRVEffectProcess::~CBRVEffectProcess()
+{
+    closeInstance();
+}
+
+ComponentResult CBRVEffectProcess::getControlValue(int index, int32_t* value)
+{
+    if (!value)
+        return kErrBadControlIndex;
+    if (GetControlValue(index, value) != kNoErr)
+        *value = 0;
+    return kNoErr;
+}
+
+ComponentResult CBRVEffectProcess::getControlDefaultValue(int index, int32_t* value)
+{
+    return GetControlDefaultValue(index, value);
+}
+
+int CBRVEffectProcess::CountTouches(int index) const
+{
+    return index >= 1 && size_t(index) <= touchCounts.size() ? touchCounts[size_t(index) - 1] : 0;
+}
+
+void CBRVEffectProcess::touchControl(int index)
+{
+    if (!HasHostConnection() || index < 1 || index > CountControls())
+        return;
+    if (touchCounts.size() < size_t(CountControls()))
+        touchCounts.resize(size_t(CountControls()), 0);
+    if (touchCounts[size_t(index) - 1]++ == 0)
+        TouchHostControl(index);
+}
+
+void CBRVEffectProcess::releaseControl(int index)
+{
+    if (!HasHostConnection() || CountTouches(index) == 0)
+        return;
+    if (--touchCounts[size_t(index) - 1] == 0)
+        ReleaseHostControl(index);
+}
+
+void CBRVEffectProcess::yieldToHost()
+{
+    idleHook(0);
+    if (CEffectType* type = GetEffectType())
+        if (CEffectGroup* group = type->GetGroup())
+            group->yieldToHost();
+}
+
+void CBRVEffectProcess::idleCustomUI()
+{
+    if (customUI)
+        customUI->idle();
+}
+
+void CBRVEffectProcess::startInstance()
+{
+    CEffectType* type = GetEffectType();
+    auto* group = type ? dynamic_cast<CBRVEffectGroup*>(type->GetGroup()) : nullptr;
+    if (group && !instanceNumberHeld) {
+        group->acquireInstanceNumber(instanceNumber);
+        instanceNumberHeld = true;
+    }
+    if (midiClientRegistered)
+        return;
+    for (int version = versionsToTry; version >= 1; --version) {
+        MidiClientRecord record{nullptr, 0, 0};
+        if (RegisterDirectMidiClient(version, instanceNumber, &midiClient) == 0 && midiClient.client) {
+            midiClientRegistered = true;
+            return;
+        }
+        midiClient = record;
+    }
+}
+
+ComponentResult CBRVEffectProcess::stopInstance()
+{
+    ComponentResult result = kNoErr;
+    if (midiClientRegistered) {
+        result = UnregisterDirectMidiClient(&midiClient);
+        if (result == 0) {
+            midiClientRegistered = false;
+            midiClient = MidiClientRecord{nullptr, 0, 0};
+        }
+    }
+    // Given back exactly once, whether or not the MIDI client was registered.
+    if (instanceNumberHeld) {
+        instanceNumberHeld = false;
+        CEffectType* type = GetEffectType();
+        if (auto* group = type ? dynamic_cast<CBRVEffectGroup*>(type->GetGroup()) : nullptr)
+            group->releaseInstanceNumber(instanceNumber);
+    }
+    return result;
+}
+
+void CBRVEffectProcess::closeInstance()
+{
+    if (midiClientRegistered || instanceNumberHeld)
+        stopInstance();
+}
+
+bool CBRVEffectProcess::readHostTempo(double* bpm) const
+{
+    return tempoReader && tempoReader->Read(bpm);
+}
+
+void CBRVEffectProcess::syncTempoFromHost()
+{
+    CBRVDSPAlgInterface* alg = currentAlgorithm;
+    double t = 0;
+    // A tempo only when the host answered, and a usable one; otherwise the
+    // algorithm keeps its tempo.
+    if (!alg || !readHostTempo(&t) || !std::isfinite(t) || t <= 0 || alg->GetTempo() == t)
+        return;
+    int key = -1;
+    const CParameter* sync = alg->GetParameterByName("Sync coeff", &key);
+    if (!sync)
+        return;
+    alg->SetTempo(t);
+    const float normalized = float(sync->normalizedValue);
+    alg->SetParameter(key, normalized);
+    if (std::lround(sync->GetValue()) != 0 && customUI)
+        customUI->queueParameterChange(key, normalized);
+}
+
+void CBRVEffectProcess::reapplyControl(int index)
+{
+    int32_t value = 0;
+    getControlValue(index, &value);
+    skipHostEcho = true;
+    applyControlChange(index, value);
+}
+
+void CBRVEffectProcess::onControlValueChanged(int index, int32_t)
+{
+    const int count = currentAlgorithm ? currentAlgorithm->CountParameters() : 0;
+    if (customUI && index > count)
+        customUI->enableDisplayText();
+}
+
+ComponentResult CBRVEffectProcess::restoreSettingsChunk(OSType chunkId, const std::vector<uint8_t>& chunk)
+{
+    if (chunkId != kControlsChunkId)
+        return kNoErr;
+    if (customUI)
+        customUI->disableDisplayText();
+    if (RestoreControlsFromChunk(chunk) != kNoErr) {
+        if (customUI)
+            customUI->enableDisplayText();
+        return kNoErr;
+    }
+    // The footswitch too: this layer has no master bypass control.
+    for (int i = 1; i <= CountControls(); ++i)
+        if (i != GetMasterBypassIndex())
+            UpdateControl(i, 0);
+    return kNoErr;
+}
+
+void CBRVEffectProcess::readMeters(int32_t* values, int32_t* clips)
+{
+    if (!values || !clips)
+        return;
+    const int channels = std::min(CountMeterChannels(), kMaxMeterChannels);
+    for (int i = 0; i < channels; ++i) {
+        double m = std::max(double(hostLatestPeaks[i]), double(hostHeldPeaks[i]));
+        // A peak that is not a number is a clip, and is not held.
+        const bool finite = std::isfinite(m);
+        hostHeldPeaks[i] = finite ? float(m * 0.7) : 0.0f;
+        if (!finite || std::fabs(m) > 1.0) {
+            values[i] = -1;
+            clips[i] = 1;
+            SetClipIndicator();
+        } else {
+            const double v = m * 2147483648.0;
+            values[i] = v >= 2147483647.0 ? INT32_MAX : int32_t(v);
+            clips[i] = 0;
+        }
+        hostLatestPeaks[i] = 0;
+    }
+}
+
+float CBRVEffectProcess::GetParameter(int index)
+{
+    int32_t value = 0;
+    getControlValue(index, &value);
+    return controlLongToFloat(value);
+}
+
+void CBRVEffectProcess::LoadPreset(int presetIndex)
+{
+    CBRVDSPAlgInterface* alg = currentAlgorithm;
+    if (!alg)
+        return;
+    alg->LoadPreset(presetIndex);
+    alg->ResetCursors();
+    int key = 0;
+    while (CParameter* p = alg->GetNextParameter(&key))
+        applyControlChange(key, controlFloatToLong(float(p->normalizedValue)));
+}
+
+void CBRVEffectProcess::SetParameterAutomated(int index, float value)
+{
+    // The host records it and sets the control back, which brings the value
+    // into the algorithm (reapplyControl).
+    CEffectProcess::applyControlChange(index, controlFloatToLong(value));
+}
+
+void CBRVEffectProcess::pushLearnedValues()
+{
+    // Effect id 105 is the noise gate in every build, so the cast is exact.
+    if (currentEffectId != kNoiseGateEffectId || !currentAlgorithm)
+        return;
+    auto* gate = static_cast<CBRVNoiseGateDSP*>(currentAlgorithm);
+    if (!gate->learnPending)
+        return;
+    const CParameter* threshold = gate->GetParameter(ParamKey(0));
+    const CParameter* learn = gate->GetParameter(ParamKey(3));
+    if (threshold)
+        SetParameterAutomated(ParamKey(0), float(threshold->normalizedValue));
+    if (learn)
+        SetParameterAutomated(ParamKey(3), float(learn->normalizedValue));
+    gate->learnPending = false;
+}
+
+void CBRVEffectProcess::publishPeaks()
+{
+    const int channels = std::min(CountMeterChannels(), 2);
+    for (int i = 0; i < channels; ++i) {
+        hostLatestPeaks[i] = outputPeaks[i];
+        outputPeaks[i] = MeterLevel(outputPeaks[i]);
+        inputPeaks[i] = MeterLevel(inputPeaks[i]);
+    }
+}
+
+// ---- CBRVEffectProcessSpecific ----------------------------------------------
+
+CBRVEffectProcessSpecific::CBRVEffectProcessSpecific(int effectId, bool privateInstall)
+    : CBRVEffectProcess(effectId, privateInstall),
+      scratchIn(new float[kScratchFrames]()),
+      scratchOut(new float[kScratchFrames]())
+{
+    CBRVDSPAlgInterface* alg = CreateAlgorithm(effectId, sampleRate, kBlockSize);
+    if (!alg)
+        return;
+    currentAlgorithm = alg;
+    alg->SetSampleRate(sampleRate);
+    RegisterAlgorithm(effectId, alg);
+    alg->LoadPreset(0);
+}
+
+void CBRVEffectProcessSpecific::buildHostControls()
+{
+    CBRVDSPAlgInterface* alg = currentAlgorithm;
+    const std::string shortName = alg ? alg->GetName(true) : std::string();
+    AddControl(new CPluginControl_OnOff(FourCC("bypa"), shortName + " Bypass\n" + shortName + "Bypass", false,
+                                        kControlFlags));
+    if (alg) {
+        alg->ResetCursors();
+        int key = 0;
+        while (CParameter* p = alg->GetNextParameter(&key))
+            AddControl(new CPluginControl_Linear(StringToFourCharCode(p->name), shortName + " " + p->name, 0.0,
+                                                 1.0, 0.0, p->GetDefaultNormalized(), kControlFlags));
+    }
+    touchCounts.assign(size_t(CountControls()), 0);
+    startInstance();
+    tempoReader.reset(new CBRVTempoReader(&midiClient));
+}
+
+ComponentResult CBRVEffectProcessSpecific::applyControlChange(int index, int32_t value)
+{
+    const float f = controlLongToFloat(value);
+    brv::ShortText text;
+    if (currentAlgorithm)
+        text = currentAlgorithm->SetParameter(index, f);
+    if (customUI) {
+        customUI->setText(text.str());
+        customUI->queueParameterChange(index, f);
+        if (!text.empty())
+            customUI->setDisplayText(text.str());
+    }
+    if (skipHostEcho) {
+        skipHostEcho = false;
+        return kNoErr;
+    }
+    return CEffectProcess::applyControlChange(index, value);
+}
+
+void CBRVEffectProcessSpecific::RunBlock(float** inputs, float** outputs, int frames)
+{
+    CBRVDSPAlgInterface* alg = currentAlgorithm;
+    if (!alg) {
+        // Without an algorithm the audio passes unchanged.
+        for (int c = 0; c < 2; ++c)
+            if (inputs[c] != outputs[c])
+                std::memmove(outputs[c], inputs[c], sizeof(float) * size_t(frames));
+        inputPeaks[0] = inputPeaks[1] = outputPeaks[0] = outputPeaks[1] = 0;
+        return;
+    }
+    alg->Process(inputs, outputs, inputPeaks, outputPeaks, frames);
+    pushLearnedValues();
+    publishPeaks();
+}
+
+// ---- real-time --------------------------------------------------------------
+
+CBRVEffectProcessRTAS::CBRVEffectProcessRTAS(int effectId, bool privateInstall)
+    : CBRVEffectProcessSpecific(effectId, privateInstall)
+{
+}
+
+void CBRVEffectProcessRTAS::render(float** inputs, float** outputs, int frames)
+{
+    if (!inputs || !outputs || frames <= 0)
+        return;
+    syncTempoFromHost();
+    if (CountMeterChannels() != 1) {
+        float* in[2] = {inputs[0], inputs[1]};
+        float* out[2] = {outputs[0], outputs[1]};
+        RunBlock(in, out, frames);
+        return;
+    }
+    // A mono stream passes one pointer each: the algorithm gets a silent
+    // second input, and its second output is dropped. Blocks longer than the
+    // scratch run in pieces rather than allocate here.
+    for (int done = 0; done < frames;) {
+        const int piece = std::min(frames - done, kScratchFrames);
+        std::fill(scratchIn.get(), scratchIn.get() + piece, 0.0f);
+        float* in[2] = {inputs[0] + done, scratchIn.get()};
+        float* out[2] = {outputs[0] + done, scratchOut.get()};
+        RunBlock(in, out, piece);
+        done += piece;
+    }
+}
+
+// ---- offline ----------------------------------------------------------------
+
+CBRVEffectProcessAS::CBRVEffectProcessAS(int effectId, bool privateInstall)
+    : CBRVEffectProcessSpecific(effectId, privateInstall)
+{
+}
+
+void CBRVEffectProcessAS::renderOffline(void*)
+{
+    ChannelDescriptor* in0 = GetInputDescriptor(0);
+    ChannelDescriptor* in1 = GetInputDescriptor(1);
+    ChannelDescriptor* out0 = GetOutputDescriptor(0);
+    ChannelDescriptor* out1 = GetOutputDescriptor(1);
+    syncTempoFromHost();
+    // Nothing is read or written through a missing buffer.
+    if (!in0 || !out0 || !in0->samples || !out0->samples)
+        return;
+    const bool stereo = in1 && out1 && in1->samples && out1->samples;
+    // Never past the shortest buffer in use.
+    int total = std::min(in0->frames, out0->frames);
+    if (stereo)
+        total = std::min(total, std::min(in1->frames, out1->frames));
+    total = std::max(total, 0);
+
+    float* in[2] = {in0->samples, stereo ? in1->samples : scratchIn.get()};
+    float* out[2] = {out0->samples, stereo ? out1->samples : scratchOut.get()};
+    const int limit = std::min(kPieceFrames, int(kScratchFrames));
+    if (!stereo)
+        std::fill(scratchIn.get(), scratchIn.get() + limit, 0.0f);
+    for (int remaining = total; remaining > 0;) {
+        const int piece = std::min(remaining, limit);
+        RunBlock(in, out, piece);
+        remaining -= piece;
+        in[0] += piece;
+        out[0] += piece;
+        if (stereo) {
+            in[1] += piece;
+            out[1] += piece;
+        } else {
+            std::fill(scratchIn.get(), scratchIn.get() + limit, 0.0f);
+        }
+        idleCustomUI();
+    }
+    out0->frames = total;
+    in0->frames = 0;
+    if (stereo) {
+        out1->frames = total;
+        in1->frames = 0;
+    }
+}

@@ -1,0 +1,161 @@
+#pragma once
+#include "core/PlugInInterface.h"
+#include "platform/protools/EffectSDK.h"
+#include "platform/protools_host/HostLibrary.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class IEffectCustomUI;
+
+// Host control values are 32-bit signed integers, the algorithm's normalised
+// floats from 0 to 1; both ends map exactly.
+float controlLongToFloat(int32_t value);
+// Clamped to 0..1; a value that is not a number counts as above 1.
+int32_t controlFloatToLong(float value);
+
+// A process as its custom user interface sees it.
+class IEffectProcess {
+public:
+    virtual ~IEffectProcess() {}
+    virtual ComponentResult applyControlChange(int index, int32_t value) = 0;
+    virtual ComponentResult getControlValue(int index, int32_t* value) = 0;
+    virtual ComponentResult getControlDefaultValue(int index, int32_t* value) = 0;
+    virtual void setCustomUI(IEffectCustomUI* customUI) = 0;
+    virtual void touchControl(int index) = 0;
+    virtual void releaseControl(int index) = 0;
+    virtual void yieldToHost() = 0;
+    virtual void* getModuleInstance() = 0;
+    virtual int32_t useResourceFile() = 0;
+    virtual void restoreResourceFile(int32_t previous) = 0;
+    virtual void idleCustomUI() = 0;
+    virtual void startInstance() = 0;
+    virtual ComponentResult stopInstance() = 0;
+};
+
+// The host tempo through the MIDI client registration.
+class CBRVTempoReader {
+public:
+    explicit CBRVTempoReader(const MidiClientRecord* record) : record(record) {}
+    // False unless the host answered (which needs interface version 2 or more).
+    bool Read(double* bpm) const;
+
+private:
+    const MidiClientRecord* record;
+};
+
+// One pedal instance, real-time or offline: the algorithm, the host controls
+// (1 the footswitch, 2.. the parameters in key order, so a control index is
+// the parameter key), tempo sync, instance registration, meters and the
+// saved settings; the editor's view of the host.
+//
+// Threads: controls, chunk, meters and teardown come on the host's
+// user-interface thread, the renders on its audio (or offline) thread.
+class CBRVEffectProcess : public virtual CEffectProcess, private IEffectProcess, public CBRVPlugInInterface {
+public:
+    CBRVEffectProcess(int effectId, bool privateInstall);
+    ~CBRVEffectProcess() override;
+
+    // ---- SDK hooks ----
+    // The set-control operation of both bases, left to the subclass.
+    ComponentResult applyControlChange(int index, int32_t value) override = 0;
+    void reapplyControl(int index) override;
+    void onControlValueChanged(int index, int32_t value) override;
+    ComponentResult restoreSettingsChunk(OSType chunkId, const std::vector<uint8_t>& chunk) override;
+    void readMeters(int32_t* values, int32_t* clips) override;
+    void closeInstance() override;
+
+    // ---- editor's view of the host ----
+    float GetParameter(int index) override;
+    void LoadPreset(int presetIndex) override;
+    void UpdateDisplay() override {}
+    void SetParameterAutomated(int index, float value) override;
+
+    IEffectProcess* GetEffectProcessInterface() { return this; }
+    bool readHostTempo(double* bpm) const;
+    // Brings the algorithm's tempo in line with the host's before a block.
+    void syncTempoFromHost();
+    int GetInstanceNumber() const { return instanceNumber; }
+    bool IsMidiClientRegistered() const { return midiClientRegistered; }
+    // Nested touches of a control (0 outside 1..count).
+    int CountTouches(int index) const;
+
+    static constexpr int kBlockSize = 256;
+
+    float hostLatestPeaks[kMaxMeterChannels];
+    float hostHeldPeaks[kMaxMeterChannels];
+    float inputPeaks[2];
+    float outputPeaks[2];
+
+protected:
+    // ---- IEffectProcess ----
+    ComponentResult getControlValue(int index, int32_t* value) override;
+    ComponentResult getControlDefaultValue(int index, int32_t* value) override;
+    void setCustomUI(IEffectCustomUI* ui) override { customUI = ui; }
+    void touchControl(int index) override;
+    void releaseControl(int index) override;
+    void yieldToHost() override;
+    void* getModuleInstance() override { return moduleInstance; }
+    int32_t useResourceFile() override { return UseBundleResourceFile(); }
+    void restoreResourceFile(int32_t previous) override { RestoreResourceFile(previous); }
+    void idleCustomUI() override;
+    void startInstance() override;
+    ComponentResult stopInstance() override;
+
+    // The learned threshold and learn values of the noise gate go to the host
+    // as automation once per measurement.
+    void pushLearnedValues();
+    // After a block: the host's latest peaks, then the peaks as meter levels.
+    void publishPeaks();
+
+    int versionsToTry;
+    bool midiClientRegistered;
+    bool instanceNumberHeld;
+    int instanceNumber;
+    MidiClientRecord midiClient;
+    std::unique_ptr<CBRVTempoReader> tempoReader;
+    double sampleRate;
+    intptr_t hostWindow;
+    IEffectCustomUI* customUI;
+    void* moduleInstance;
+    bool skipHostEcho;
+    std::vector<int> touchCounts;
+};
+
+// Creates the algorithm by effect id and builds the host controls from its
+// parameters. An unknown id has only the footswitch and passes audio through.
+class CBRVEffectProcessSpecific : public CBRVEffectProcess {
+public:
+    CBRVEffectProcessSpecific(int effectId, bool privateInstall);
+
+    void buildHostControls() override;
+    ComponentResult applyControlChange(int index, int32_t value) override;
+
+protected:
+    // One run of the algorithm over `frames` (at most kScratchFrames when a
+    // scratch channel is used), then the gate's push and the meters.
+    void RunBlock(float** inputs, float** outputs, int frames);
+
+    // The silent second input and the discarded second output of a mono
+    // stream, sized once so that no render allocates.
+    static constexpr int kScratchFrames = 2048;
+    std::unique_ptr<float[]> scratchIn;
+    std::unique_ptr<float[]> scratchOut;
+};
+
+class CBRVEffectProcessRTAS : public CBRVEffectProcessSpecific, public CEffectProcessRTAS {
+public:
+    CBRVEffectProcessRTAS(int effectId, bool privateInstall);
+    // A mono type passes one pointer each: the second channel is scratch.
+    void render(float** inputs, float** outputs, int frames) override;
+};
+
+class CBRVEffectProcessAS : public CBRVEffectProcessSpecific, public CEffectProcessAS {
+public:
+    CBRVEffectProcessAS(int effectId, bool privateInstall);
+    // The whole buffer in pieces of at most 2048 frames.
+    void renderOffline(void* argument) override;
+
+    static constexpr int kPieceFrames = 2048;
+};
