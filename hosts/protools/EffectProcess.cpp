@@ -38,22 +38,6 @@ float MeterLevel(float peak)
 
 } // namespace
 
-float controlLongToFloat(int32_t value)
-{
-    return float((double(value) + 2147483648.0) / 4294967295.0);
-}
-
-int32_t controlFloatToLong(float value)
-{
-    double x = double(value);
-    if (!(x <= 1.0))
-        x = 1.0;
-    if (x < 0.0)
-        x = 0.0;
-    const double v = std::floor(x * 4294967295.0 - 2147483648.0 + 0.5);
-    return v >= 2147483647.0 ? INT32_MAX : int32_t(v);
-}
-
 bool CBRVTempoReader::Read(double* bpm) const
 {
     return record && QueryHostTempo(record, bpm) == 0;

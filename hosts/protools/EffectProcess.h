@@ -1,5 +1,6 @@
 #pragma once
 #include "core/PlugInInterface.h"
+#include "hosts/protools/ControlValues.h"
 #include "platform/protools/EffectSDK.h"
 #include "platform/protools_host/HostLibrary.h"
 
@@ -9,11 +10,6 @@
 
 class IEffectCustomUI;
 
-// Host control values are 32-bit signed integers, the algorithm's normalised
-// floats from 0 to 1; both ends map exactly.
-float controlLongToFloat(int32_t value);
-// Clamped to 0..1; a value that is not a number counts as above 1.
-int32_t controlFloatToLong(float value);
 
 // A process as its custom user interface sees it.
 class IEffectProcess {

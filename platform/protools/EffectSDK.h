@@ -213,7 +213,9 @@ struct HostConnection {
     void (*clip)(void* context, CEffectProcess* process) = nullptr;
 };
 
-// The sample pointer and frame count of one offline channel.
+// The sample pointer and frame count of one offline channel. On entry the
+// count is the buffer's length; after a render an output holds the frames
+// written and an input 0.
 struct ChannelDescriptor {
     float* samples = nullptr;
     int32_t frames = 0;

@@ -1,6 +1,8 @@
 #include "platform/protools_host/HostLibrary.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 #include <set>
 
 namespace {
@@ -86,4 +88,16 @@ int32_t HostLibraryCountClients()
 {
     std::lock_guard<std::mutex> guard(State().lock);
     return int32_t(State().clients.size());
+}
+
+int32_t HostLibraryInstanceNumbers(int32_t* numbers, int32_t capacity)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    std::vector<int32_t> all;
+    for (const MidiClientRecord* r : State().clients)
+        all.push_back(r->instanceNumber);
+    std::sort(all.begin(), all.end());
+    for (int32_t i = 0; i < capacity && size_t(i) < all.size(); ++i)
+        numbers[i] = all[size_t(i)];
+    return int32_t(all.size());
 }

@@ -30,3 +30,5 @@ BRV_PT_HOST_API void HostLibrarySetTempo(double bpm, bool readable);
 BRV_PT_HOST_API void HostLibrarySetUnregisterFails(bool fails);
 // Clients registered and not unregistered.
 BRV_PT_HOST_API int32_t HostLibraryCountClients();
+// The instance numbers of the registered clients, ascending; how many there are.
+BRV_PT_HOST_API int32_t HostLibraryInstanceNumbers(int32_t* numbers, int32_t capacity);
