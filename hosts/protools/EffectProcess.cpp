@@ -47,8 +47,6 @@ bool CBRVTempoReader::Read(double* bpm) const
 
 CBRVEffectProcess::CBRVEffectProcess(int effectId, bool privateInstall)
     : CBRVPlugInInterface(true, privateInstall),
-      hostLatestPeaks{},
-      hostHeldPeaks{},
       inputPeaks{0, 0},
       outputPeaks{0, 0},
       versionsToTry(7),
@@ -230,7 +228,7 @@ void CBRVEffectProcess::readMeters(int32_t* values, int32_t* clips)
         return;
     const int channels = std::min(CountMeterChannels(), kMaxMeterChannels);
     for (int i = 0; i < channels; ++i) {
-        double m = std::max(double(hostLatestPeaks[i]), double(hostHeldPeaks[i]));
+        double m = std::max(double(hostLatestPeaks[i].load()), double(hostHeldPeaks[i].load()));
         // A peak that is not a number is a clip, and is not held.
         const bool finite = std::isfinite(m);
         hostHeldPeaks[i] = finite ? float(m * 0.7) : 0.0f;

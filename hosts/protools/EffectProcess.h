@@ -1,4 +1,5 @@
 #pragma once
+#include "core/AtomicFlag.h"
 #include "core/PlugInInterface.h"
 #include "hosts/protools/ControlValues.h"
 #include "platform/protools/EffectSDK.h"
@@ -79,8 +80,9 @@ public:
 
     static constexpr int kBlockSize = 256;
 
-    float hostLatestPeaks[kMaxMeterChannels];
-    float hostHeldPeaks[kMaxMeterChannels];
+    // Written by the renders, read and decayed by the host's meter queries.
+    brv::RelaxedAtomic<float> hostLatestPeaks[kMaxMeterChannels];
+    brv::RelaxedAtomic<float> hostHeldPeaks[kMaxMeterChannels];
     float inputPeaks[2];
     float outputPeaks[2];
 

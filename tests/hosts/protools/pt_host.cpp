@@ -17,7 +17,18 @@ struct TestFolders {
     TestDocuments documents{folder, folder.File("shared")};
 };
 
+TestFolders& Folders()
+{
+    static TestFolders folders;
+    return folders;
+}
+
 } // namespace
+
+std::string TestFolderPath()
+{
+    return Folders().folder.path;
+}
 
 Bundle& Bundle::Get()
 {
@@ -27,7 +38,7 @@ Bundle& Bundle::Get()
 
 Bundle::Bundle()
 {
-    static TestFolders folders;
+    Folders();
     handle = dlopen(BRV_PT_BUNDLE, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         error = dlerror();
@@ -47,7 +58,7 @@ Bundle::~Bundle()
         dlclose(handle);
 }
 
-Host::Host()
+Host::Host(CEffectGroup* group) : group(group)
 {
     connection.context = this;
     connection.automate = &Automate;
@@ -64,8 +75,8 @@ Host::~Host()
 
 CEffectProcess* Host::Insert(size_t typeIndex, int32_t sampleRate)
 {
-    CEffectGroup* group = Bundle::Get().group;
-    CEffectType* type = group ? group->GetEffectType(typeIndex) : nullptr;
+    CEffectGroup* from = group ? group : Bundle::Get().group;
+    CEffectType* type = from ? from->GetEffectType(typeIndex) : nullptr;
     CEffectProcess* process = type ? type->CreateProcess() : nullptr;
     if (!process)
         return nullptr;

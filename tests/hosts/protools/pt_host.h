@@ -11,6 +11,10 @@
 
 namespace pttest {
 
+// The folder of this program's settings and documents: per-user documents
+// in home/Documents, shared ones in shared, user settings under config.
+std::string TestFolderPath();
+
 // The built bundle, loaded once for the test program.
 class Bundle {
 public:
@@ -34,7 +38,8 @@ struct Event {
 
 class Host {
 public:
-    Host();
+    // Inserts from `group`, or from the loaded bundle's group when null.
+    explicit Host(CEffectGroup* group = nullptr);
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
@@ -61,6 +66,7 @@ private:
         int index;
         int32_t value;
     };
+    CEffectGroup* group;
     HostConnection connection;
     std::vector<Pending> pending;
     std::vector<CEffectProcess*> processes;

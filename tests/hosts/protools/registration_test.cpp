@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -167,4 +169,34 @@ TEST(PtRegistration, OnlyTheExportsAreVisible)
 {
     ASSERT_NE(Bundle::Get().group, nullptr) << Bundle::Get().error;
     EXPECT_NE(Bundle::Get().newPlugIn, &NewPlugIn);
+}
+
+// The setting is read each time a process is made; only "Private" exactly
+// puts the preset bank in the per-user documents.
+TEST(PtRegistration, PrivateInstallationSelectsTheUserDocuments)
+{
+    ASSERT_NE(Bundle::Get().group, nullptr) << Bundle::Get().error;
+    namespace fs = std::filesystem;
+    const std::string root = pttest::TestFolderPath();
+    const std::string settings = root + "/config/Software/Brolvane";
+    fs::create_directories(settings);
+    const fs::path perUser = root + "/home/Documents/Brolvane";
+    const fs::path shared = root + "/shared/Brolvane";
+    struct { const char* content; bool isPrivate; } cases[] = {
+        {"Installation Type=Private\n", true},
+        {"Installation Type=private\n", false},
+        {"Installation Type=Private \n", false},
+        {"Installation Type=Shared\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(perUser);
+        fs::remove_all(shared);
+        std::ofstream(settings + "/Brolvane Pedals.conf") << c.content;
+        Host host;
+        ASSERT_NE(host.Insert(TypeIndex(100, 0)), nullptr);
+        EXPECT_EQ(fs::exists(perUser), c.isPrivate) << c.content;
+        EXPECT_EQ(fs::exists(shared), !c.isPrivate) << c.content;
+    }
+    fs::remove(settings + "/Brolvane Pedals.conf");
 }
