@@ -1,5 +1,6 @@
 #include "gui/ToneMeter.h"
 
+#include <cmath>
 #include <cstring>
 
 CToneMeter::CToneMeter(const CRect& size, CBitmap* onBitmap, CBitmap* offBitmap, int32_t nbLed,
@@ -60,13 +61,16 @@ void CToneMeter::draw(CDrawContext* context)
     // A NaN step or held level gives way to the value.
     if (!(value <= level))
         level = value;
+    // Held above the range it would never fall back.
+    if (level > vmax)
+        level = vmax;
     oldValue = level;
-    double lit = double(nbLed) * double(level) + 0.5;
-    int32_t k = lit < 0 ? 0 : lit > nbLed ? nbLed : int32_t(lit);
+    int32_t k = IndexOf(double(nbLed) * double(level) + 0.5, 0, nbLed);
     int32_t litWidth = int32_t(onBitmap->getWidth() * (double(k) / nbLed));
     rectOff.left = size.left;
     rectOff.right = size.right;
-    rectOn.left = CCoord(int32_t(size.right - litWidth));
+    // Whole pixels; an absurd rectangle is held in range before converting.
+    rectOn.left = CCoord(PixelOf(std::trunc(size.right - litWidth)));
     if (offBitmap)
         offBitmap->draw(context, rectOff, CPoint(0, 0), 1.f);
     onBitmap->draw(context, rectOn, CPoint(0, 0), 1.f);

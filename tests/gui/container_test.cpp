@@ -78,9 +78,9 @@ TEST(Container, ReplacedOrReleasedBitmapsStayValidForTheirViewers)
         EXPECT_EQ(shown->getNbReference(), 1);
         EXPECT_EQ(shown->getWidth(), 45);
 
-        container.getBitmap(100)->remember();
-        shown->remember();
+        shown->forget();   // the replaced bitmap goes with its last viewer
         shown = container.getBitmap(100);
+        shown->remember();
     }
     // The container released its one reference of each; the viewer's is left.
     EXPECT_EQ(shown->getNbReference(), 1);

@@ -116,6 +116,30 @@ TEST_F(ToneMeterTest, FewerThanOneLedCountsAsOne)
     }
 }
 
+TEST_F(ToneMeterTest, AbsurdHeldLevelOrStepGivesWayToTheValue)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float held, step;
+        int lit;
+    };
+    // A held level above the range still lights no more than every LED.
+    const Case cases[] = {{nan, 0.1f, 36}, {0.9f, nan, 36}, {1e30f, 0.1f, 72}, {inf, 0.1f, 72},
+                          {0.9f, -inf, 72}, {0.9f, inf, 36}};
+    for (const Case& c : cases) {
+        CToneMeter meter(size, on, off, 12);
+        meter.setValue(0.5f);
+        meter.setOldValue(c.held);
+        meter.setDecreaseStepValue(c.step);
+        EXPECT_EQ(litFromRight(meter), c.lit) << c.held << " " << c.step;
+    }
+    CToneMeter meter(size, on, off, 12);
+    meter.setOldValue(1e30f);
+    litFromRight(meter);
+    EXPECT_EQ(litFromRight(meter), 66);   // falling from the top of the range
+}
+
 TEST_F(ToneMeterTest, MissingBitmapsDrawOnlyWhatThereIs)
 {
     CDrawContext image(100, 40);
