@@ -317,6 +317,12 @@ CBRVEffectProcessSpecific::CBRVEffectProcessSpecific(int effectId, bool privateI
 void CBRVEffectProcessSpecific::buildHostControls()
 {
     CBRVDSPAlgInterface* alg = currentAlgorithm;
+    // The host sets its rate between creating the process and initialising it.
+    const double rate = double(GetSampleRate());
+    if (alg && rate > 0 && rate != sampleRate) {
+        sampleRate = rate;
+        alg->SetSampleRate(rate);
+    }
     const std::string shortName = alg ? alg->GetName(true) : std::string();
     AddControl(new CPluginControl_OnOff(FourCC("bypa"), shortName + " Bypass\n" + shortName + "Bypass", false,
                                         kControlFlags));

@@ -169,6 +169,27 @@ TEST(PtControls, HostSetValuesReachTheAlgorithm)
     }
 }
 
+// The rate the host sets before initialising reaches the algorithm; one
+// that is not a rate is not taken.
+TEST(PtControls, HostSampleRateReachesTheAlgorithm)
+{
+    ASSERT_NE(Bundle::Get().group, nullptr) << Bundle::Get().error;
+    struct { int32_t hostRate; double expected; } cases[] = {{96000, 96000}, {22050, 22050}, {0, 44100}, {-5, 44100}};
+    for (const auto& c : cases) {
+        Host host;
+        CEffectProcess* p = host.Insert(TypeIndex(180, 0), c.hostRate);
+        auto ref = kit::Create(Reference(180), c.expected, 256);
+        ref->LoadPreset(0);
+        const auto out = RenderStereo(p, 3000, 256);
+        EXPECT_EQ(out, RenderReference(ref.get(), 3000, 256)) << c.hostRate;
+        if (c.expected != 44100) {
+            auto at44 = kit::Create(Reference(180), 44100, 256);
+            at44->LoadPreset(0);
+            EXPECT_NE(out, RenderReference(at44.get(), 3000, 256)) << c.hostRate;
+        }
+    }
+}
+
 TEST(PtControls, FootswitchOnPassesTheInput)
 {
     Host host;
