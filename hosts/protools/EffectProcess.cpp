@@ -288,11 +288,12 @@ void CBRVEffectProcess::pushLearnedValues()
     gate->learnPending = false;
 }
 
-void CBRVEffectProcess::publishPeaks()
+void CBRVEffectProcess::publishPeaks(bool merge)
 {
     const int channels = std::min(CountMeterChannels(), 2);
     for (int i = 0; i < channels; ++i) {
-        hostLatestPeaks[i] = outputPeaks[i];
+        const float latest = hostLatestPeaks[i];
+        hostLatestPeaks[i] = merge && !(outputPeaks[i] >= latest) ? latest : outputPeaks[i];
         outputPeaks[i] = MeterLevel(outputPeaks[i]);
         inputPeaks[i] = MeterLevel(inputPeaks[i]);
     }
@@ -323,6 +324,8 @@ void CBRVEffectProcessSpecific::buildHostControls()
         sampleRate = rate;
         alg->SetSampleRate(rate);
     }
+    if (alg)
+        alg->SetMaxBlockSize(kMaxFramesPerCall);
     const std::string shortName = alg ? alg->GetName(true) : std::string();
     AddControl(new CPluginControl_OnOff(FourCC("bypa"), shortName + " Bypass\n" + shortName + "Bypass", false,
                                         kControlFlags));
@@ -357,7 +360,7 @@ ComponentResult CBRVEffectProcessSpecific::applyControlChange(int index, int32_t
     return CEffectProcess::applyControlChange(index, value);
 }
 
-void CBRVEffectProcessSpecific::RunBlock(float** inputs, float** outputs, int frames)
+void CBRVEffectProcessSpecific::RunBlock(float** inputs, float** outputs, int frames, bool mergePeaks)
 {
     CBRVDSPAlgInterface* alg = currentAlgorithm;
     if (!alg) {
@@ -370,7 +373,7 @@ void CBRVEffectProcessSpecific::RunBlock(float** inputs, float** outputs, int fr
     }
     alg->Process(inputs, outputs, inputPeaks, outputPeaks, frames);
     pushLearnedValues();
-    publishPeaks();
+    publishPeaks(mergePeaks);
 }
 
 // ---- real-time --------------------------------------------------------------
@@ -385,21 +388,20 @@ void CBRVEffectProcessRTAS::render(float** inputs, float** outputs, int frames)
     if (!inputs || !outputs || frames <= 0)
         return;
     syncTempoFromHost();
-    if (CountMeterChannels() != 1) {
-        float* in[2] = {inputs[0], inputs[1]};
-        float* out[2] = {outputs[0], outputs[1]};
-        RunBlock(in, out, frames);
-        return;
-    }
     // A mono stream passes one pointer each: the algorithm gets a silent
-    // second input, and its second output is dropped. Blocks longer than the
-    // scratch run in pieces rather than allocate here.
+    // second input, and its second output is dropped.
+    const bool mono = CountMeterChannels() == 1;
     for (int done = 0; done < frames;) {
-        const int piece = std::min(frames - done, kScratchFrames);
-        std::fill(scratchIn.get(), scratchIn.get() + piece, 0.0f);
+        const int piece = std::min(frames - done, int(kMaxFramesPerCall));
         float* in[2] = {inputs[0] + done, scratchIn.get()};
         float* out[2] = {outputs[0] + done, scratchOut.get()};
-        RunBlock(in, out, piece);
+        if (mono) {
+            std::fill(scratchIn.get(), scratchIn.get() + piece, 0.0f);
+        } else {
+            in[1] = inputs[1] + done;
+            out[1] = outputs[1] + done;
+        }
+        RunBlock(in, out, piece, done > 0);
         done += piece;
     }
 }
@@ -430,12 +432,12 @@ void CBRVEffectProcessAS::renderOffline(void*)
 
     float* in[2] = {in0->samples, stereo ? in1->samples : scratchIn.get()};
     float* out[2] = {out0->samples, stereo ? out1->samples : scratchOut.get()};
-    const int limit = std::min(kPieceFrames, int(kScratchFrames));
+    const int limit = std::min(kPieceFrames, int(kMaxFramesPerCall));
     if (!stereo)
         std::fill(scratchIn.get(), scratchIn.get() + limit, 0.0f);
     for (int remaining = total; remaining > 0;) {
         const int piece = std::min(remaining, limit);
-        RunBlock(in, out, piece);
+        RunBlock(in, out, piece, false);
         remaining -= piece;
         in[0] += piece;
         out[0] += piece;

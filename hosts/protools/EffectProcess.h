@@ -104,8 +104,10 @@ protected:
     // The learned threshold and learn values of the noise gate go to the host
     // as automation once per measurement.
     void pushLearnedValues();
-    // After a block: the host's latest peaks, then the peaks as meter levels.
-    void publishPeaks();
+    // After a block: the host's latest peaks (with `merge`, the larger of
+    // them and this piece's, for a host block run in pieces), then the peaks
+    // as meter levels.
+    void publishPeaks(bool merge);
 
     int versionsToTry;
     bool midiClientRegistered;
@@ -131,13 +133,17 @@ public:
     ComponentResult applyControlChange(int index, int32_t value) override;
 
 protected:
-    // One run of the algorithm over `frames` (at most kScratchFrames when a
-    // scratch channel is used), then the gate's push and the meters.
-    void RunBlock(float** inputs, float** outputs, int frames);
+    // One run of the algorithm over at most kMaxFramesPerCall frames, then
+    // the gate's push and the meters.
+    void RunBlock(float** inputs, float** outputs, int frames, bool mergePeaks);
 
+    // The algorithms are prepared for this many frames per call before the
+    // first render, and longer host blocks run in pieces, so that no
+    // algorithm grows its buffers on the audio thread.
+    static constexpr int kMaxFramesPerCall = 2048;
     // The silent second input and the discarded second output of a mono
     // stream, sized once so that no render allocates.
-    static constexpr int kScratchFrames = 2048;
+    static constexpr int kScratchFrames = kMaxFramesPerCall;
     std::unique_ptr<float[]> scratchIn;
     std::unique_ptr<float[]> scratchOut;
 };

@@ -1,6 +1,8 @@
 // Real-time blocks and offline runs through every type.
 #include "tests/hosts/protools/pt_host.h"
 
+#include "tests/hosts/vst/allocation_counter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,17 +89,35 @@ TEST(PtRender, MonoEqualsStereoWithSilentSecondChannel)
         const auto m = RenderRealTime(mono, 1, 5000, 1000);
         const auto s = RenderRealTime(stereo, 2, 5000, 1000, true);
         EXPECT_EQ(m[0], s[0]);
-        // Longer blocks than the scratch holds run in pieces, with the same result.
-        CEffectProcess* mono2 = host.Insert(TypeIndex(effectId, 1));
-        CEffectProcess* stereo2 = host.Insert(TypeIndex(effectId, 0));
-        float* unused = nullptr;
-        (void)unused;
-        const auto m2 = RenderRealTime(mono2, 1, 5000, 5000);
-        const auto s2 = RenderRealTime(stereo2, 2, 5000, 5000, true);
-        EXPECT_EQ(m2[0].size(), s2[0].size());
-        for (float x : m2[0])
-            ASSERT_TRUE(std::isfinite(x));
     }
+}
+
+// Host blocks longer than the pedals are prepared for run in pieces: the same
+// sound as blocks of 2048, and the meters see the whole block.
+TEST(PtRender, LongHostBlocksRunInPieces)
+{
+    ASSERT_NE(Bundle::Get().group, nullptr) << Bundle::Get().error;
+    for (int effectId : {155, 120, 20}) {
+        for (int kind : {0, 1}) {
+            SCOPED_TRACE(std::to_string(effectId) + " kind " + std::to_string(kind));
+            Host host;
+            CEffectProcess* whole = host.Insert(TypeIndex(effectId, kind));
+            CEffectProcess* blocks = host.Insert(TypeIndex(effectId, kind));
+            const int channels = kind == 0 ? 2 : 1;
+            EXPECT_EQ(RenderRealTime(whole, channels, 5000, 5000), RenderRealTime(blocks, channels, 5000, 2048));
+        }
+    }
+    Host host;
+    CEffectProcess* p = host.Insert(TypeIndex(100, 0));
+    p->HostSetControl(1, INT32_MAX);   // passes the input
+    std::vector<float> a(5000, 0.1f), b(5000, 0.1f);
+    a[100] = 0.75f;
+    float* io[2] = {a.data(), b.data()};
+    p->AsRealTime()->render(io, io, 5000);
+    int32_t values[kMaxMeterChannels], clips[kMaxMeterChannels];
+    p->HostReadMeters(values, clips);
+    EXPECT_EQ(values[0], int32_t(0.75 * 2147483648.0));
+    EXPECT_EQ(values[1], int32_t(double(0.1f) * 2147483648.0));
 }
 
 // An offline run is processed in pieces of 2048 frames: the same as real-time
@@ -180,4 +200,47 @@ TEST(PtRender, OfflineTouchesOnlyPresentBuffersUpToTheShortest)
     offline->SetDescriptors(nullptr, nullptr, nullptr, nullptr);
     offline->renderOffline(nullptr);
     EXPECT_TRUE(in.GuardsIntact() && out.GuardsIntact());
+}
+
+// After its first block a process allocates nothing in its renders and
+// meter queries, at any block length: longer host blocks than the pedals are
+// prepared for run in pieces.
+TEST(PtRender, RendersAllocateNothing)
+{
+    ASSERT_NE(Bundle::Get().group, nullptr) << Bundle::Get().error;
+    std::vector<float> a(8192), b(8192);
+    for (int i = 0; i < 8192; ++i) {
+        a[size_t(i)] = Sample(i, 0);
+        b[size_t(i)] = Sample(i, 1);
+    }
+    int32_t values[kMaxMeterChannels], clips[kMaxMeterChannels];
+    for (const pttest::ExpectedType& row : kExpectedTypes) {
+        SCOPED_TRACE(row.typeName);
+        Host host;
+        host.events.reserve(1000);
+        CEffectProcess* stereo = host.Insert(TypeIndex(row.effectId, 0));
+        CEffectProcess* mono = host.Insert(TypeIndex(row.effectId, 1));
+        CEffectProcess* offline = host.Insert(TypeIndex(row.effectId, 2));
+        float* io[2] = {a.data(), b.data()};
+        ChannelDescriptor d[4];
+        auto offlineRun = [&] {
+            for (int c = 0; c < 4; ++c)
+                d[c] = {c % 2 ? b.data() : a.data(), 5000};
+            offline->AsOffline()->SetDescriptors(&d[0], &d[1], &d[2], &d[3]);
+            offline->AsOffline()->renderOffline(nullptr);
+        };
+        // The first blocks may set up what the pedal keeps.
+        stereo->AsRealTime()->render(io, io, 256);
+        mono->AsRealTime()->render(io, io, 256);
+        offlineRun();
+        alloccount::Start();
+        for (int frames : {256, 1000, 8192, 1}) {
+            stereo->AsRealTime()->render(io, io, frames);
+            mono->AsRealTime()->render(io, io, frames);
+        }
+        offlineRun();
+        stereo->HostReadMeters(values, clips);
+        mono->HostReadMeters(values, clips);
+        EXPECT_EQ(alloccount::Stop(), 0);
+    }
 }
