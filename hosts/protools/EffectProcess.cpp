@@ -364,10 +364,19 @@ void CBRVEffectProcessSpecific::RunBlock(float** inputs, float** outputs, int fr
 {
     CBRVDSPAlgInterface* alg = currentAlgorithm;
     if (!alg) {
-        // Without an algorithm the audio passes unchanged.
-        for (int c = 0; c < 2; ++c)
-            if (inputs[c] != outputs[c])
-                std::memmove(outputs[c], inputs[c], sizeof(float) * size_t(frames));
+        // Without an algorithm the audio passes unchanged, whichever buffers
+        // alias: a channel whose output is the other's input goes second,
+        // and a swap of the two is done in place.
+        const size_t bytes = sizeof(float) * size_t(frames);
+        if (outputs[0] == inputs[1] && outputs[1] == inputs[0]) {
+            if (inputs[0] != inputs[1])
+                std::swap_ranges(inputs[0], inputs[0] + frames, inputs[1]);
+        } else {
+            const int first = outputs[0] == inputs[1] ? 1 : 0;
+            for (int c : {first, 1 - first})
+                if (inputs[c] != outputs[c])
+                    std::memmove(outputs[c], inputs[c], bytes);
+        }
         inputPeaks[0] = inputPeaks[1] = outputPeaks[0] = outputPeaks[1] = 0;
         return;
     }

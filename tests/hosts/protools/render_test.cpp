@@ -244,3 +244,25 @@ TEST(PtRender, RendersAllocateNothing)
         EXPECT_EQ(alloccount::Stop(), 0);
     }
 }
+
+// Garbage from the host (not a number, infinite, absurd) in one block leaves
+// every type finite again in the blocks after it, with meters that read.
+TEST(PtRender, GarbageInputDoesNotLatch)
+{
+    ASSERT_NE(Bundle::Get().group, nullptr) << Bundle::Get().error;
+    for (const pttest::ExpectedType& row : kExpectedTypes) {
+        SCOPED_TRACE(row.typeName);
+        Host host;
+        CEffectProcess* p = host.Insert(TypeIndex(row.effectId, 0));
+        for (float bad : {std::nanf(""), INFINITY, 1e30f}) {
+            std::vector<float> a(512, 0.1f), b(512, bad);
+            a[7] = bad;
+            float* io[2] = {a.data(), b.data()};
+            p->AsRealTime()->render(io, io, 512);
+            int32_t values[kMaxMeterChannels], clips[kMaxMeterChannels];
+            p->HostReadMeters(values, clips);
+            const auto after = RenderRealTime(p, 2, 4096, 512);
+            EXPECT_TRUE(AllFinite(after[0]) && AllFinite(after[1])) << bad;
+        }
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -121,6 +122,15 @@ TEST_F(PtAdapter, UnknownEffectIdHasOnlyTheFootswitchAndPassesAudio)
     EXPECT_EQ(ob, b);
     p.render(in, in, 3);
     EXPECT_EQ(a, (std::vector<float>{0.1f, -0.2f, 0.3f}));
+    // Outputs crossed over the inputs: each output still gets its own input.
+    float* crossed[2] = {b.data(), a.data()};
+    p.render(in, crossed, 3);
+    EXPECT_EQ(b, (std::vector<float>{0.1f, -0.2f, 0.3f}));
+    EXPECT_EQ(a, (std::vector<float>{0.4f, 0.5f, -0.6f}));
+    float* intoSecond[2] = {b.data(), oa.data()};
+    p.render(in, intoSecond, 3);   // in = {a, b}: output 0 is input 1
+    EXPECT_EQ(b, (std::vector<float>{0.4f, 0.5f, -0.6f}));
+    EXPECT_EQ(oa, (std::vector<float>{0.1f, -0.2f, 0.3f}));
     p.closeInstance();
 }
 
@@ -155,4 +165,25 @@ TEST_F(PtAdapter, TwoInstancesSavingInTurnKeepBothPresets)
     text << in.rdbuf();
     for (const char* name : {"From A", "From B", "Again A"})
         EXPECT_NE(text.str().find(name), std::string::npos) << name;
+}
+
+// A peak that is not a number counts as a clip and is not held.
+TEST_F(PtAdapter, NonFinitePeakIsAClipAndNotHeld)
+{
+    Host host(&group);
+    CBRVEffectProcess* p = Insert(host, 100);
+    int32_t values[kMaxMeterChannels], clips[kMaxMeterChannels];
+    for (float bad : {std::nanf(""), INFINITY}) {
+        p->hostLatestPeaks[0] = bad;
+        p->hostLatestPeaks[1] = 0.25f;
+        p->HostReadMeters(values, clips);
+        EXPECT_EQ(values[0], -1);
+        EXPECT_EQ(clips[0], 1);
+        EXPECT_EQ(float(p->hostHeldPeaks[0]), 0.0f);
+        EXPECT_EQ(values[1], 536870912);
+        p->HostReadMeters(values, clips);
+        EXPECT_EQ(values[0], 0);
+        EXPECT_EQ(clips[0], 0);
+    }
+    EXPECT_EQ(host.Count(Event::kClip), 2u);
 }
