@@ -40,6 +40,42 @@ bool Aliases(float* const* inputs, float* const* outputs, int c)
     return inputs[c] == outputs[1 - c] && inputs[c] != outputs[c];
 }
 
+// The largest magnitude of a channel's samples (NaN passed over), and whether
+// every sample is a usable one: finite and not beyond `limit`.
+float PeakAndCheck(const float* x, int frames, float limit, bool* usable)
+{
+    int i = 0;
+    float peak = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Four at a time: this runs over every sample of every block twice.
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 bound = _mm_set1_ps(limit);
+    __m128 peaks = _mm_setzero_ps();
+    __m128 bad = _mm_setzero_ps();
+    for (; i + 4 <= frames; i += 4) {
+        const __m128 a = _mm_and_ps(_mm_loadu_ps(x + i), magnitude);
+        // With a NaN in `a` the maximum keeps the second operand.
+        peaks = _mm_max_ps(a, peaks);
+        // Not-less-or-equal holds for NaN too.
+        bad = _mm_or_ps(bad, _mm_cmpnle_ps(a, bound));
+    }
+    float lanes[4];
+    _mm_storeu_ps(lanes, peaks);
+    for (float lane : lanes)
+        peak = lane > peak ? lane : peak;
+    bool ok = _mm_movemask_ps(bad) == 0;
+#else
+    bool ok = true;
+#endif
+    for (; i < frames; ++i) {
+        const float a = std::fabs(x[i]);
+        peak = a > peak ? a : peak;
+        ok &= a <= limit;
+    }
+    *usable = ok;
+    return peak;
+}
+
 } // namespace
 
 CBRVDSPAlgInterface::CBRVDSPAlgInterface(double sampleRate, int maxBlockSize)
@@ -168,42 +204,6 @@ void CBRVDSPAlgInterface::AddPreset(CPresetRecord* record)
 {
     int key = presets.empty() ? 0 : presets.rbegin()->first + 1;
     presets[key] = record;
-}
-
-// The largest magnitude of a channel's samples (NaN passed over), and whether
-// every sample is a usable one: finite and not beyond `limit`.
-static float PeakAndCheck(const float* x, int frames, float limit, bool* usable)
-{
-    int i = 0;
-    float peak = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    // Four at a time: this runs over every sample of every block twice.
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const __m128 bound = _mm_set1_ps(limit);
-    __m128 peaks = _mm_setzero_ps();
-    __m128 bad = _mm_setzero_ps();
-    for (; i + 4 <= frames; i += 4) {
-        const __m128 a = _mm_and_ps(_mm_loadu_ps(x + i), magnitude);
-        // With a NaN in `a` the maximum keeps the second operand.
-        peaks = _mm_max_ps(a, peaks);
-        // Not-less-or-equal holds for NaN too.
-        bad = _mm_or_ps(bad, _mm_cmpnle_ps(a, bound));
-    }
-    float lanes[4];
-    _mm_storeu_ps(lanes, peaks);
-    for (float lane : lanes)
-        peak = lane > peak ? lane : peak;
-    bool ok = _mm_movemask_ps(bad) == 0;
-#else
-    bool ok = true;
-#endif
-    for (; i < frames; ++i) {
-        const float a = std::fabs(x[i]);
-        peak = a > peak ? a : peak;
-        ok &= a <= limit;
-    }
-    *usable = ok;
-    return peak;
 }
 
 void CBRVDSPAlgInterface::MeasurePeaks(float** channels, int frames, float* peaks)
