@@ -301,6 +301,12 @@ TEST(PtTempo, SyncedPedalFollowsAReadableHostTempoOnly)
     for (double bad : {0.0, -5.0, std::nan(""), std::numeric_limits<double>::infinity()})
         EXPECT_EQ(run(bad, true), at120) << bad;
     EXPECT_EQ(run(90.0, false), at120);
+    // The tempo query needs MIDI client version 2 or more.
+    HostLibrarySetMidiVersion(1);
+    EXPECT_EQ(run(90.0, true), at120);
+    HostLibrarySetMidiVersion(2);
+    EXPECT_NE(run(90.0, true), at120);
+    HostLibrarySetMidiVersion(7);
     HostLibrarySetTempo(120.0, true);
 }
 

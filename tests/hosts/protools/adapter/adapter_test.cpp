@@ -187,3 +187,22 @@ TEST_F(PtAdapter, NonFinitePeakIsAClipAndNotHeld)
     }
     EXPECT_EQ(host.Count(Event::kClip), 2u);
 }
+
+TEST_F(PtAdapter, ControlsWithoutAControlReadTheMiddle)
+{
+    Host host(&group);
+    CBRVEffectProcess* p = Insert(host, 100);
+    EXPECT_EQ(p->GetParameter(0), 0.5f);
+    EXPECT_EQ(p->GetParameter(p->CountControls() + 1), 0.5f);
+    EXPECT_EQ(p->GetParameter(1), 0.0f);
+}
+
+TEST_F(PtAdapter, YieldLetsTheHostWork)
+{
+    int yields = 0;
+    group.hostYield = [](void* context) { ++*static_cast<int*>(context); };
+    group.hostYieldContext = &yields;
+    Host host(&group);
+    Insert(host, 100)->GetEffectProcessInterface()->yieldToHost();
+    EXPECT_EQ(yields, 1);
+}
