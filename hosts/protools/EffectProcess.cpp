@@ -2,7 +2,7 @@
 
 #include "core/FourCC.h"
 #include "core/Utilities.h"
-#include "dsp/drive_eq_dynamics/NoiseGateDSP.h"
+#include "hosts/NoiseGateLearning.h"
 #include "hosts/protools/EffectCustomUI.h"
 #include "hosts/protools/EffectGroup.h"
 
@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kNoiseGateEffectId = 105;
 constexpr int kControlFlags = 1;
 
 CBRVDSPAlgInterface* CreateAlgorithm(int effectId, double sampleRate, int blockSize)
@@ -273,19 +272,7 @@ void CBRVEffectProcess::SetParameterAutomated(int index, float value)
 
 void CBRVEffectProcess::pushLearnedValues()
 {
-    // Effect id 105 is the noise gate in every build, so the cast is exact.
-    if (currentEffectId != kNoiseGateEffectId || !currentAlgorithm)
-        return;
-    auto* gate = static_cast<CBRVNoiseGateDSP*>(currentAlgorithm);
-    if (!gate->learnPending)
-        return;
-    const CParameter* threshold = gate->GetParameter(ParamKey(0));
-    const CParameter* learn = gate->GetParameter(ParamKey(3));
-    if (threshold)
-        SetParameterAutomated(ParamKey(0), float(threshold->normalizedValue));
-    if (learn)
-        SetParameterAutomated(ParamKey(3), float(learn->normalizedValue));
-    gate->learnPending = false;
+    SendNoiseGateLearning(*this);
 }
 
 void CBRVEffectProcess::publishPeaks(bool merge)

@@ -1,7 +1,7 @@
 #include "hosts/vst/OmniPlugIn.h"
 
 #include "core/Utilities.h"
-#include "dsp/drive_eq_dynamics/NoiseGateDSP.h"
+#include "hosts/NoiseGateLearning.h"
 #include "gui/StompBoxGUIEditor.h"
 
 #include <cmath>
@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kNoiseGateEffectId = 105;
 constexpr int32_t kInitialParameterCount = 13;
 
 // Truncates toward zero into the 32-bit range.
@@ -392,17 +391,5 @@ void CBRVOmniPlugIn::syncToHostTempo()
 
 void CBRVOmniPlugIn::pushLearnedValues()
 {
-    // Effect id 105 is the noise gate in every build, so the cast is exact.
-    if (currentEffectId != kNoiseGateEffectId)
-        return;
-    auto* gate = static_cast<CBRVNoiseGateDSP*>(currentAlgorithm);
-    if (!gate->learnedValuesPending)
-        return;
-    const CParameter* threshold = gate->GetParameter(ParamKey(0));
-    const CParameter* learn = gate->GetParameter(ParamKey(3));
-    if (threshold)
-        SetParameterAutomated(ParamKey(0), float(threshold->normalizedValue));
-    if (learn)
-        SetParameterAutomated(ParamKey(3), float(learn->normalizedValue));
-    gate->learnedValuesPending = false;
+    SendNoiseGateLearning(*this);
 }
