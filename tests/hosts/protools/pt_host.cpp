@@ -2,8 +2,6 @@
 
 #include "tests/core/temp_folder.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdint>
 
@@ -36,109 +34,7 @@ Bundle& Bundle::Get()
     return bundle;
 }
 
-Bundle::Bundle()
-{
-    Folders();
-    handle = dlopen(BRV_PT_BUNDLE, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        error = dlerror();
-        return;
-    }
-    newPlugIn = reinterpret_cast<NewPlugInFunction>(dlsym(handle, "NewPlugIn"));
-    deletePlugIn = reinterpret_cast<DeletePlugInFunction>(dlsym(handle, "DeletePlugIn"));
-    if (!newPlugIn || !deletePlugIn || newPlugIn(&group) != kNoErr)
-        error = "no group";
-}
-
-Bundle::~Bundle()
-{
-    if (group && deletePlugIn)
-        deletePlugIn(group);
-    if (handle)
-        dlclose(handle);
-}
-
-Host::Host(CEffectGroup* group) : group(group)
-{
-    connection.context = this;
-    connection.automate = &Automate;
-    connection.touch = &Touch;
-    connection.release = &Release;
-    connection.clip = &Clip;
-}
-
-Host::~Host()
-{
-    while (!processes.empty())
-        Remove(processes.back());
-}
-
-CEffectProcess* Host::Insert(size_t typeIndex, int32_t sampleRate)
-{
-    CEffectGroup* from = group ? group : Bundle::Get().group;
-    CEffectType* type = from ? from->GetEffectType(typeIndex) : nullptr;
-    CEffectProcess* process = type ? type->CreateProcess() : nullptr;
-    if (!process)
-        return nullptr;
-    process->SetSampleRate(sampleRate);
-    process->SetHostConnection(&connection);
-    process->HostInitialize();
-    processes.push_back(process);
-    return process;
-}
-
-void Host::Remove(CEffectProcess* process)
-{
-    auto it = std::find(processes.begin(), processes.end(), process);
-    if (it == processes.end())
-        return;
-    processes.erase(it);
-    pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                 [process](const Pending& p) { return p.process == process; }),
-                  pending.end());
-    process->HostClose();
-    delete process;
-}
-
-void Host::Pump()
-{
-    std::vector<Pending> now;
-    now.swap(pending);
-    for (const Pending& p : now)
-        p.process->HostSetControl(p.index, p.value);
-}
-
-size_t Host::Count(Event::Kind kind, int index) const
-{
-    return size_t(std::count_if(events.begin(), events.end(), [&](const Event& e) {
-        return e.kind == kind && (index < 0 || e.index == index);
-    }));
-}
-
-void Host::Automate(void* context, CEffectProcess* process, int index, int32_t value)
-{
-    auto* host = static_cast<Host*>(context);
-    host->events.push_back({Event::kAutomate, index, value});
-    if (host->synchronousEcho)
-        process->HostSetControl(index, value);
-    else
-        host->pending.push_back({process, index, value});
-}
-
-void Host::Touch(void* context, CEffectProcess*, int index)
-{
-    static_cast<Host*>(context)->events.push_back({Event::kTouch, index, 0});
-}
-
-void Host::Release(void* context, CEffectProcess*, int index)
-{
-    static_cast<Host*>(context)->events.push_back({Event::kRelease, index, 0});
-}
-
-void Host::Clip(void* context, CEffectProcess*)
-{
-    static_cast<Host*>(context)->events.push_back({Event::kClip, 0, 0});
-}
+Bundle::Bundle() : pthost::Bundle((Folders(), BRV_PT_BUNDLE)) {}
 
 // What the host must see of the 36 pedals, in registration order.
 const ExpectedType kExpectedTypes[36] = {

@@ -1,11 +1,9 @@
 #pragma once
-// A host of our own for the bundle: loads it through its export, inserts
-// effect types, sets controls as a host does (the echo of a plug-in's change
-// deferred to Pump, or delivered at once), renders, and records every
-// automation, touch, release and clip.
+// The test side of our host for the bundle: the bundle built with the
+// tests, the types it must register, and buffers that show a stray write.
 #include "platform/protools/EffectSDK.h"
+#include "tools/pthost/PtHost.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,61 +13,22 @@ namespace pttest {
 // in home/Documents, shared ones in shared, user settings under config.
 std::string TestFolderPath();
 
-// The built bundle, loaded once for the test program.
-class Bundle {
+// The built bundle, loaded once for the test program, after the program's
+// settings folders are in place.
+class Bundle : public pthost::Bundle {
 public:
     static Bundle& Get();
-    CEffectGroup* group = nullptr;
-    NewPlugInFunction newPlugIn = nullptr;
-    DeletePlugInFunction deletePlugIn = nullptr;
-    std::string error;
 
 private:
     Bundle();
-    ~Bundle();
-    void* handle = nullptr;
 };
 
-struct Event {
-    enum Kind { kAutomate, kTouch, kRelease, kClip } kind;
-    int index;
-    int32_t value;
-};
+using Event = pthost::Event;
 
-class Host {
+// Inserts from `group`, or from the loaded bundle's group when null.
+class Host : public pthost::Host {
 public:
-    // Inserts from `group`, or from the loaded bundle's group when null.
-    explicit Host(CEffectGroup* group = nullptr);
-    ~Host();
-    Host(const Host&) = delete;
-    Host& operator=(const Host&) = delete;
-
-    // Creates and initialises a process of the type at `typeIndex` (in the
-    // group's order); null when that fails.
-    CEffectProcess* Insert(size_t typeIndex, int32_t sampleRate = 44100);
-    void Remove(CEffectProcess* process);
-    // Delivers the deferred echoes, in order.
-    void Pump();
-    size_t Count(Event::Kind kind, int index = -1) const;
-
-    bool synchronousEcho = false;
-    std::vector<Event> events;
-
-private:
-    static void Automate(void* context, CEffectProcess* process, int index, int32_t value);
-    static void Touch(void* context, CEffectProcess* process, int index);
-    static void Release(void* context, CEffectProcess* process, int index);
-    static void Clip(void* context, CEffectProcess* process);
-
-    struct Pending {
-        CEffectProcess* process;
-        int index;
-        int32_t value;
-    };
-    CEffectGroup* group;
-    HostConnection connection;
-    std::vector<Pending> pending;
-    std::vector<CEffectProcess*> processes;
+    explicit Host(CEffectGroup* group = nullptr) : pthost::Host(group ? group : Bundle::Get().group) {}
 };
 
 struct ExpectedType {

@@ -1,0 +1,72 @@
+#pragma once
+// A host of our own for the bundle: loads it through its export, inserts
+// effect types, sets controls as a host does (the echo of a plug-in's change
+// deferred to Pump, or delivered at once), and records every automation,
+// touch, release and clip. Shared by the command-line renderer and the tests.
+#include "platform/protools/EffectSDK.h"
+
+#include <string>
+#include <vector>
+
+namespace pthost {
+
+// A bundle loaded with dlopen; `group` is null and `error` says why when
+// loading or the export fails.
+class Bundle {
+public:
+    explicit Bundle(const std::string& path);
+    ~Bundle();
+    Bundle(const Bundle&) = delete;
+    Bundle& operator=(const Bundle&) = delete;
+
+    CEffectGroup* group = nullptr;
+    NewPlugInFunction newPlugIn = nullptr;
+    DeletePlugInFunction deletePlugIn = nullptr;
+    std::string error;
+
+private:
+    void* handle = nullptr;
+};
+
+struct Event {
+    enum Kind { kAutomate, kTouch, kRelease, kClip } kind;
+    int index;
+    int32_t value;
+};
+
+class Host {
+public:
+    explicit Host(CEffectGroup* group);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Creates and initialises a process of the type at `typeIndex` (in the
+    // group's order); null when that fails.
+    CEffectProcess* Insert(size_t typeIndex, int32_t sampleRate = 44100);
+    void Remove(CEffectProcess* process);
+    // Delivers the deferred echoes, in order.
+    void Pump();
+    size_t Count(Event::Kind kind, int index = -1) const;
+
+    bool synchronousEcho = false;
+    std::vector<Event> events;
+
+private:
+    static void Automate(void* context, CEffectProcess* process, int index, int32_t value);
+    static void Touch(void* context, CEffectProcess* process, int index);
+    static void Release(void* context, CEffectProcess* process, int index);
+    static void Clip(void* context, CEffectProcess* process);
+
+    struct Pending {
+        CEffectProcess* process;
+        int index;
+        int32_t value;
+    };
+    CEffectGroup* group;
+    HostConnection connection;
+    std::vector<Pending> pending;
+    std::vector<CEffectProcess*> processes;
+};
+
+} // namespace pthost
