@@ -1,6 +1,7 @@
 #include "platform/vstgui/TextControls.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -296,8 +297,10 @@ void CParamDisplay::drawText(CDrawContext* context, const char* text)
 
 void CParamDisplay::draw(CDrawContext* context)
 {
+    // The same digits as printf's "%.2f", with a dot under any locale.
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", double(value));
+    const auto end = std::to_chars(text, text + sizeof text - 1, double(value), std::chars_format::fixed, 2);
+    *(end.ec == std::errc() ? end.ptr : text) = 0;
     drawText(context, text);
 }
 
