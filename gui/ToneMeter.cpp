@@ -56,16 +56,7 @@ void CToneMeter::draw(CDrawContext* context)
 {
     if (!onBitmap)
         return;
-    bounceValue();
-    float level = float(double(oldValue) - double(decreaseValue));
-    // A NaN step or held level gives way to the value.
-    if (!(value <= level))
-        level = value;
-    // Held above the range it would never fall back.
-    if (level > vmax)
-        level = vmax;
-    oldValue = level;
-    int32_t k = IndexOf(double(nbLed) * double(level) + 0.5, 0, nbLed);
+    const int32_t k = fallingMeterSteps(decreaseValue, nbLed);
     int32_t litWidth = int32_t(onBitmap->getWidth() * (double(k) / nbLed));
     rectOff.left = size.left;
     rectOff.right = size.right;

@@ -441,15 +441,7 @@ CVuMeter::~CVuMeter()
 
 void CVuMeter::draw(CDrawContext* context)
 {
-    bounceValue();
-    float level = float(double(oldValue) - double(decreaseValue));
-    // A NaN step or level gives way to the value.
-    if (!(value <= level))
-        level = value;
-    if (level > vmax)
-        level = vmax;
-    oldValue = level;
-    int k = IndexOf(double(nbLed) * double(level) + 0.5, 0, nbLed);
+    const int k = fallingMeterSteps(decreaseValue, nbLed);
     bool across = (style & kHorizontal) != 0;
     int extent = PixelOf(across ? size.getWidth() : size.getHeight());
     int lit = int(double(extent) * k / nbLed);

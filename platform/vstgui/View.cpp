@@ -494,6 +494,18 @@ void CControl::bounceValue()
     setValue(value);
 }
 
+int32_t CControl::fallingMeterSteps(float decrease, int32_t steps)
+{
+    bounceValue();
+    float level = float(double(oldValue) - double(decrease));
+    if (!(value <= level))
+        level = value;
+    if (level > vmax)
+        level = vmax;
+    oldValue = level;
+    return IndexOf(double(steps) * double(level) + 0.5, 0, steps);
+}
+
 void CControl::valueChanged()
 {
     if (listener)

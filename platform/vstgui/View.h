@@ -283,6 +283,12 @@ public:
     CView* newCopy() const override { return nullptr; }
 
 protected:
+    // For the meters: the shown level (kept in the old value) falls by
+    // `decrease` per draw but never below the value, and never rests above
+    // the range; a NaN step or held level gives way to the value. Returns how
+    // many of `steps` it lights.
+    int32_t fallingMeterSteps(float decrease, int32_t steps);
+
     CControlListener* listener;
     int32_t tag;
     float value, oldValue, defaultValue;
