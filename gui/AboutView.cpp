@@ -1,9 +1,11 @@
 #include "gui/AboutView.h"
 
+#include "gui/EditorSettings.h"
+
 #include <cstdio>
 #include <cstring>
 
-const char* const kBRVLegalNotice = "(c) Brolvane. All rights reserved.";
+const char* const kBRVLegalNotice = BRV_LEGAL_NOTICE;
 
 CAboutView::CAboutView(const CRect& size, CControlListener* listener, CBitmap* background,
                        const CPoint& backgroundOffset, const CPoint& textOrigin)

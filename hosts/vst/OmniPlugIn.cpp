@@ -60,9 +60,8 @@ CBRVOmniPlugIn::CBRVOmniPlugIn(audioMasterCallback audioMaster, bool privateInst
                 p->SetNormalized(double(float(p->normalizedValue)));
     }
 
+    // Registers itself as this plug-in's editor, which announces it.
     new CBRVStompBoxGUIEditorVST(this, this);
-    // Until the panels exist hosts show their own parameter view.
-    cEffect.flags &= ~effFlagsHasEditor;
 
     if (alg) {
         alg->RewindCursors();

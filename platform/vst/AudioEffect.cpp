@@ -301,6 +301,16 @@ bool AudioEffectX::updateDisplay()
     return callHost(audioMasterUpdateDisplay) != 0;
 }
 
+bool AudioEffectX::beginEdit(int32_t index)
+{
+    return callHost(audioMasterBeginEdit, index) != 0;
+}
+
+bool AudioEffectX::endEdit(int32_t index)
+{
+    return callHost(audioMasterEndEdit, index) != 0;
+}
+
 AEffEditor::AEffEditor(AudioEffect* effect) : effect(effect), systemWindow(nullptr)
 {
     if (effect)

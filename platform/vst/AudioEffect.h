@@ -112,6 +112,10 @@ public:
     virtual VstTimeInfo* getTimeInfo(int32_t filter);
     // Asks the host to refresh its display of parameters and programs.
     virtual bool updateDisplay();
+    // The start and end of a gesture on a parameter, for the host's undo and
+    // automation recording.
+    virtual bool beginEdit(int32_t index);
+    virtual bool endEdit(int32_t index);
 };
 
 // Base of a plug-in's editor. Constructing it registers it with its effect,

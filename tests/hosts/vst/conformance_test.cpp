@@ -168,7 +168,7 @@ TEST_P(Conformance, IdentityMatchesItsAlgorithm)
     EXPECT_EQ(e->numParams, expected->CountParameters() + 1);
     EXPECT_EQ(e->numPrograms, expected->CountFactoryPresets());
     EXPECT_TRUE(e->flags & effFlagsCanReplacing);
-    EXPECT_FALSE(e->flags & effFlagsHasEditor);
+    EXPECT_TRUE(e->flags & effFlagsHasEditor);
     EXPECT_NE(e->processReplacing, nullptr);
     EXPECT_EQ(plugin->EffectName(), expected->longName.substr(0, kVstMaxEffectNameLen));
     EXPECT_EQ(plugin->VendorString(), "Brolvane");

@@ -2,6 +2,8 @@
 #include "hosts/vst/OmniPlugIn.h"
 
 #include "dsp/drive_eq_dynamics/NoiseGateDSP.h"
+#include "gui/ControlTags.h"
+#include "gui/StompBoxCtrlBaseSet.h"
 #include "gui/StompBoxGUIEditor.h"
 #include "tests/core/test_pedal.h"
 #include "tools/vsthost/HostedPlugin.h"
@@ -56,7 +58,21 @@ public:
         gLog.push_back("editor closed");
         CBRVStompBoxGUIEditorVST::close();
     }
-    void setParameter(int index, float value) override { shown.emplace_back(index, value); }
+    void setParameter(int index, float value) override
+    {
+        shown.emplace_back(index, value);
+        CBRVStompBoxGUIEditorVST::setParameter(index, value);
+    }
+    std::string displayText() const
+    {
+        auto* label = getControlSet() ? dynamic_cast<CTextLabel*>(getControlSet()->getControl(brv::kDisplayTag)) : nullptr;
+        return label ? label->getText() : "<closed>";
+    }
+    int selectedPreset() const
+    {
+        auto* menu = getControlSet() ? dynamic_cast<COptionMenu*>(getControlSet()->getControl(brv::kPresetMenuTag)) : nullptr;
+        return menu ? menu->getCurrentIndex(false) : -1;
+    }
     std::vector<std::pair<int, float>> shown;
 };
 
@@ -84,7 +100,9 @@ protected:
     RecordingEditor* Record(CBRVOmniPlugIn& p)
     {
         delete p.getEditor();
-        return new RecordingEditor(&p);
+        auto* editor = new RecordingEditor(&p);
+        editor->open(nullptr);
+        return editor;
     }
 
     CTestPedal& pedal() { return *static_cast<CTestPedal*>(plugin->currentAlgorithm); }
@@ -113,7 +131,7 @@ protected:
     std::vector<float> in, outL, outR;
 };
 
-TEST_F(OmniPlugInTest, AnnouncesTwoByTwoChannelsParametersProgramsAndNoEditorYet)
+TEST_F(OmniPlugInTest, AnnouncesTwoByTwoChannelsParametersProgramsAndItsEditor)
 {
     EXPECT_EQ(record()->magic, kEffectMagic);
     EXPECT_EQ(record()->numInputs, 2);
@@ -122,7 +140,7 @@ TEST_F(OmniPlugInTest, AnnouncesTwoByTwoChannelsParametersProgramsAndNoEditorYet
     EXPECT_EQ(record()->numPrograms, 3);
     EXPECT_EQ(uint32_t(record()->uniqueID), FourCC("tpu1"));
     EXPECT_TRUE(record()->flags & effFlagsCanReplacing);
-    EXPECT_FALSE(record()->flags & effFlagsHasEditor);
+    EXPECT_TRUE(record()->flags & effFlagsHasEditor);
     EXPECT_FALSE(record()->flags & effFlagsProgramChunks);
     EXPECT_NE(plugin->getGUIEditor(), nullptr);
     EXPECT_EQ(plugin->getProgram(), 0);
@@ -278,10 +296,12 @@ TEST_F(OmniPlugInTest, SetProgramSwitchesOnAndAppliesEveryValue)
     EXPECT_FALSE(pedal().bypass);
     EXPECT_DOUBLE_EQ(pedal().GetParameter(3)->GetValue(), 90.0);
     // The host's values match "Loud": the editor names it.
-    EXPECT_EQ(editor->getSelectedPreset(), 1);
+    EXPECT_EQ(editor->selectedPreset(), 1);
     editor->idle();
-    EXPECT_EQ(editor->getDisplayText(), "Preset: Loud");
-    EXPECT_EQ(editor->shown.size(), 1u + 6u);   // the bypass, then the six program values
+    EXPECT_EQ(editor->displayText(), "Preset: Loud");
+    // The bypass, the six program values, and the footswitch state that a
+    // disarmed "Tap" shows again.
+    EXPECT_EQ(editor->shown.size(), 1u + 6u + 1u);
     // Program 0 kept what was set while it was current.
     plugin->setProgram(0);
     EXPECT_EQ(plugin->getParameter(0), 1.0f);
@@ -327,7 +347,7 @@ TEST_F(OmniPlugInTest, SyncNoticeGoesToTheEditorDisplay)
     plugin->setParameter(4, 0.625f);   // "Sync coeff" 1/8
     plugin->setParameter(2, 0.0f);     // "Rate" while synchronised
     editor->idle();
-    EXPECT_EQ(editor->getDisplayText(), "Rate: 0.1 Hz (Sync !)");
+    EXPECT_EQ(editor->displayText(), "Rate: 0.1 Hz (Sync !)");
 }
 
 TEST_F(OmniPlugInTest, ProgramNamesAreReadAndWrittenWithinTheirLimits)
@@ -352,9 +372,10 @@ TEST_F(OmniPlugInTest, LoadPresetSetsEveryValueQueuesThemAndShowsThePreset)
     EXPECT_EQ(plugin->getProgram(), 0);
     EXPECT_EQ(host.automationCount.load(), 0);
     editor->idle();
-    EXPECT_EQ(editor->shown.size(), 6u);
-    EXPECT_EQ(editor->getSelectedPreset(), 1);
-    EXPECT_EQ(editor->getDisplayText(), "Preset: Loud");
+    // The six values and the footswitch state that a disarmed "Tap" shows.
+    EXPECT_EQ(editor->shown.size(), 6u + 1u);
+    EXPECT_EQ(editor->selectedPreset(), 1);
+    EXPECT_EQ(editor->displayText(), "Preset: Loud");
 }
 
 TEST_F(OmniPlugInTest, HostInterfaceSlotsReachTheHost)
