@@ -58,13 +58,18 @@ std::unique_ptr<CBRVDSPAlgInterface> MakeAlgorithm(int effectId)
 const int kAllEffects[] = {kAutoPan, kAutoWah, kDelay, kFlanger, kFlangerBass, kChorus,
                            kChorusBass, kPhaser, kPhaserBass, kReverb, kTremolo};
 
-// One pedal's panel as its VST plug-in builds it, from the panel factory.
+struct Recorder : CControlListener {
+    void valueChanged(CControl*) override {}
+};
+
+// One pedal's panel from the panel factory, with the bitmaps its VST plug-in
+// loads (or those of another pedal's).
 struct Pedal {
-    explicit Pedal(int effectId)
-        : effectId(effectId), algorithm(MakeAlgorithm(effectId)), container(effectId)
+    explicit Pedal(int effectId, int bitmapsOf = 0)
+        : effectId(effectId), algorithm(MakeAlgorithm(effectId)), container(bitmapsOf ? bitmapsOf : effectId)
     {
         container.loadBitmaps();
-        panel.reset(CreatePedalPanel(effectId, algorithm.get(), nullptr, &container));
+        panel.reset(CreatePedalPanel(effectId, algorithm.get(), &listener, &container));
     }
     CControl* control(int32_t proToolsTag) const { return panel->getControl(PanelTag(proToolsTag)); }
     const char* displayText() const
@@ -73,6 +78,7 @@ struct Pedal {
     }
 
     int effectId;
+    Recorder listener;
     std::unique_ptr<CBRVDSPAlgInterface> algorithm;
     CBRVStompBoxGUIContainer container;
     std::unique_ptr<CBRVStompBoxCtrlBaseSet> panel;
@@ -177,6 +183,7 @@ TEST(ModDelayPanels, EachPanelHasItsControlsOfTheirKindAtTheirPlaces)
             ASSERT_NE(c, nullptr);
             EXPECT_TRUE(HasKind(c, p.kind)) << typeid(*c).name();
             EXPECT_EQ(c->getViewSize(), p.rect);
+            EXPECT_EQ(c->getListener(), &pedal.listener);
             if (p.bitmap) {
                 EXPECT_EQ(c->getBackground(), pedal.container.getBitmap(p.bitmap));
             }
@@ -191,6 +198,30 @@ TEST(ModDelayPanels, EachPanelHasItsControlsOfTheirKindAtTheirPlaces)
                 EXPECT_EQ(c->getMax(), 1.f);
             }
         }
+    }
+}
+
+TEST(ModDelayPanels, MissingBitmapsGiveEmptyControlsAtTheirPlaces)
+{
+    // The expander gate's bitmaps, the common ones alone: no selector
+    // strips, slides or large knobs.
+    for (const PanelLayout& layout : kLayouts) {
+        SCOPED_TRACE(layout.effectId);
+        Pedal pedal(layout.effectId, 60);
+        for (const Placed& p : layout.controls) {
+            if (p.kind != kSelector && p.kind != kSlide && p.kind != kLargeKnob)
+                continue;
+            const CRect size = pedal.control(p.proToolsTag)->getViewSize();
+            EXPECT_EQ(size.getTopLeft(), p.rect.getTopLeft()) << p.proToolsTag;
+            // The auto pan decodes its strip itself.
+            const bool own = layout.effectId == kAutoPan;
+            EXPECT_EQ(size.getWidth(), own ? p.rect.getWidth() : 0) << p.proToolsTag;
+        }
+        CFrame frame(CRect(0, 0, brv::kPanelWidth, brv::kPanelHeight), nullptr, nullptr);
+        frame.setBackground(pedal.panel->getBackground());
+        AttachControls(pedal.panel.get(), &frame);
+        frame.render();
+        frame.removeAll();
     }
 }
 
@@ -265,9 +296,9 @@ TEST(ModDelayPanels, SelectorsSnapToTheirPositionsAndOtherControlsPassUnchanged)
 }
 
 // The BPM delay's display and LED.
-class DelayPanelTest : public ::testing::Test {
+class ModDelayBPMDelay : public ::testing::Test {
 protected:
-    DelayPanelTest() : pedal(kDelay) { display()->setText("editor's text"); }
+    ModDelayBPMDelay() : pedal(kDelay) { display()->setText("editor's text"); }
 
     CTextEdit* display() { return static_cast<CTextEdit*>(pedal.control(21)); }
     std::string text() { return pedal.displayText(); }
@@ -285,7 +316,7 @@ protected:
     Pedal pedal;
 };
 
-TEST_F(DelayPanelTest, StereoShowsTheBalanceInMonoAndTheWidthInStereo)
+TEST_F(ModDelayBPMDelay, StereoShowsTheBalanceInMonoAndTheWidthInStereo)
 {
     struct Case {
         float mode;
@@ -310,7 +341,7 @@ TEST_F(DelayPanelTest, StereoShowsTheBalanceInMonoAndTheWidthInStereo)
     }
 }
 
-TEST_F(DelayPanelTest, AStoredStereoOutsideItsRangeIsShownAsItIs)
+TEST_F(ModDelayBPMDelay, AStoredStereoOutsideItsRangeIsShownAsItIs)
 {
     // The factory preset keeps a stereo of -18 in mono.
     pedal.algorithm->LoadPresetByName("Slow solo");
@@ -323,7 +354,7 @@ TEST_F(DelayPanelTest, AStoredStereoOutsideItsRangeIsShownAsItIs)
     EXPECT_EQ(text(), "Single Delay");
 }
 
-TEST_F(DelayPanelTest, OnlyTheFastestTempoAndTheHandledParametersReplaceTheEditorsText)
+TEST_F(ModDelayBPMDelay, OnlyTheFastestTempoAndTheHandledParametersReplaceTheEditorsText)
 {
     change(3, 0.99f);
     EXPECT_EQ(text(), "editor's text");
@@ -336,7 +367,7 @@ TEST_F(DelayPanelTest, OnlyTheFastestTempoAndTheHandledParametersReplaceTheEdito
     }
 }
 
-TEST_F(DelayPanelTest, HoldDarkensTheLedStopsTappingAndTheFootswitchStepsTheLooper)
+TEST_F(ModDelayBPMDelay, HoldDarkensTheLedStopsTappingAndTheFootswitchStepsTheLooper)
 {
     pedal.algorithm->SetParameter(PanelTag(8), 1.f);   // tap armed
     pedal.control(8)->setValue(1.f);
@@ -365,7 +396,7 @@ TEST_F(DelayPanelTest, HoldDarkensTheLedStopsTappingAndTheFootswitchStepsTheLoop
     }
 }
 
-TEST_F(DelayPanelTest, TheFootswitchCaseLeavesTheBypassFlagToTheAlgorithm)
+TEST_F(ModDelayBPMDelay, TheFootswitchCaseLeavesTheBypassFlagToTheAlgorithm)
 {
     change(4, 1.f);
     pressFootswitch();   // sampling, not bypassed
@@ -377,7 +408,7 @@ TEST_F(DelayPanelTest, TheFootswitchCaseLeavesTheBypassFlagToTheAlgorithm)
     EXPECT_EQ(text(), "Hold Mode: Sampling");
 }
 
-TEST_F(DelayPanelTest, DecayBelowHoldLightsTheLedFromTheBypassFlagUnlessTapping)
+TEST_F(ModDelayBPMDelay, DecayBelowHoldLightsTheLedFromTheBypassFlagUnlessTapping)
 {
     change(4, 0.5f);   // which also clears the bypass flag
     EXPECT_FLOAT_EQ(led(), 1.f / 9);
