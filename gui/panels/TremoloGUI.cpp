@@ -1,0 +1,34 @@
+#include "gui/panels/TremoloGUI.h"
+
+#include "gui/ControlTags.h"
+#include "gui/PanelFactory.h"
+#include "gui/panels/ModulationPanelParts.h"
+
+using namespace brv;
+
+namespace {
+constexpr int32_t kWaveShapeTag = PanelTag(3);
+constexpr int32_t kWaveShapes = 5;
+} // namespace
+
+CBRVTremoloGUI::CBRVTremoloGUI(CBRVDSPAlgInterface* algorithm, CControlListener* listener,
+                               CBRVStompBoxGUIContainer* container, int effectId)
+    : CBRVStompBoxCtrlBaseSet(algorithm, listener, container, effectId)
+{
+    // The fourth knob's tag is the note-value menu's.
+    removeControl(PanelTag(5));
+    AddKnob(*this, listener, PanelTag(2), 7, true);
+    addTapButton(listener, PanelTag(6));
+    addSyncDivisionMenu(listener, PanelTag(5));
+    AddSelector(*this, listener, kWaveShapeTag, 10, 320, kWaveShapes, 45);
+    AddKnob(*this, listener, PanelTag(4), 9, true);
+    initControlsFromParameters();
+}
+
+void CBRVTremoloGUI::onControlChanged(CControl* control)
+{
+    if (control->getTag() == kWaveShapeTag)
+        SnapSelector(control, kWaveShapes, 0.f);
+}
+
+BRV_PANEL_CREATOR(CBRVTremoloGUI)
