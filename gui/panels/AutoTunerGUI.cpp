@@ -102,8 +102,10 @@ CBRVAutoTunerGUI::CBRVAutoTunerGUI(CBRVDSPAlgInterface* algorithm, CControlListe
 
     // The bar row: flat bar, centre LED, then the sharp bar overlapping the
     // centre LED by one pixel.
+    CBitmap* barOn = container->getBitmap(207);
+    CBitmap* barOff = container->getBitmap(206);
     size = container->placeControl(kBarPlace, 207, 1);
-    flatBar = new CToneMeter(size, container->getBitmap(207), container->getBitmap(206), kBarLeds, kHorizontal);
+    flatBar = new CToneMeter(size, barOn, barOff, kBarLeds, kHorizontal);
     flatBar->setDecreaseStepValue(1.0f);
     addControl(kTunerFlatBarTag, flatBar);
 
@@ -117,7 +119,7 @@ CBRVAutoTunerGUI::CBRVAutoTunerGUI(CBRVDSPAlgInterface* algorithm, CControlListe
 
     size = container->placeControl(kBarPlace, 207, 1);
     size.offset(barWidth + centreWidth - 1, 0);
-    sharpBar = new CVuMeter(size, container->getBitmap(207), container->getBitmap(206), kBarLeds, kHorizontal);
+    sharpBar = new CVuMeter(size, barOn, barOff, kBarLeds, kHorizontal);
     sharpBar->setDecreaseStepValue(1.0f);
     addControl(kTunerSharpBarTag, sharpBar);
 

@@ -325,7 +325,10 @@ struct TunerFixture : PanelFixture {
     TunerFixture() : PanelFixture(10, std::make_unique<CBRVAutoTunerDSP>(44100, 512)) {}
     CBRVAutoTunerDSP& tuner() const { return *static_cast<CBRVAutoTunerDSP*>(alg.get()); }
     CBRVAutoTunerGUI& panel() const { return *static_cast<CBRVAutoTunerGUI*>(set.get()); }
-    const char* text(int32_t proToolsTag) const { return static_cast<CTextEdit*>(control(proToolsTag))->getText(); }
+    const char* text(int32_t proToolsTag) const
+    {
+        return static_cast<CTextEdit*>(control(proToolsTag))->getText();
+    }
     float value(int32_t proToolsTag) const { return control(proToolsTag)->getValue(); }
 
     // A sine of `freq` on both channels, long enough for about 100 analyses.
@@ -337,8 +340,10 @@ struct TunerFixture : PanelFixture {
         float* out[2] = {outL.data(), outR.data()};
         float inPeaks[2], outPeaks[2];
         for (long n = 0; n < 100L * 4096; n += block) {
-            for (int i = 0; i < block; ++i)
-                left[size_t(i)] = right[size_t(i)] = float(0.4 * std::sin(kTwoPi * freq * double(n + i) / 44100));
+            for (int i = 0; i < block; ++i) {
+                const double phase = kTwoPi * freq * double(n + i) / 44100;
+                left[size_t(i)] = right[size_t(i)] = float(0.4 * std::sin(phase));
+            }
             tuner().Process(in, out, inPeaks, outPeaks, block);
         }
     }
@@ -357,12 +362,18 @@ TEST(AutoTunerPanel, TuningDisplayReplacesTheKnobs)
         int32_t bitmap;   // the background, 0 for none
     };
     const Case cases[] = {
-        {34, Is<CKickButton>, CRect(13, 259, 66, 274), 110},  {33, Is<CKickButton>, CRect(119, 259, 172, 274), 109},
-        {27, Is<CVuMeter>, CRect(10, 30, 65, 68), 0},         {28, Is<CVuMeter>, CRect(124, 30, 179, 68), 0},
-        {29, Is<CVuMeter>, CRect(69, 30, 113, 68), 0},        {23, Is<CTextEdit>, CRect(42, 109, 90, 129), 0},
-        {24, Is<CTextEdit>, CRect(90, 112, 150, 126), 0},     {25, Is<CTextEdit>, CRect(18, 103, 43, 113), 0},
-        {26, Is<CTextEdit>, CRect(139, 103, 164, 113), 0},    {30, Is<CToneMeter>, CRect(17, 77, 89, 103), 0},
-        {32, Is<CVuMeter>, CRect(89, 77, 95, 103), 0},        {31, Is<CVuMeter>, CRect(94, 77, 166, 103), 0},
+        {34, Is<CKickButton>, CRect(13, 259, 66, 274), 110},
+        {33, Is<CKickButton>, CRect(119, 259, 172, 274), 109},
+        {27, Is<CVuMeter>, CRect(10, 30, 65, 68), 0},
+        {28, Is<CVuMeter>, CRect(124, 30, 179, 68), 0},
+        {29, Is<CVuMeter>, CRect(69, 30, 113, 68), 0},
+        {23, Is<CTextEdit>, CRect(42, 109, 90, 129), 0},
+        {24, Is<CTextEdit>, CRect(90, 112, 150, 126), 0},
+        {25, Is<CTextEdit>, CRect(18, 103, 43, 113), 0},
+        {26, Is<CTextEdit>, CRect(139, 103, 164, 113), 0},
+        {30, Is<CToneMeter>, CRect(17, 77, 89, 103), 0},
+        {32, Is<CVuMeter>, CRect(89, 77, 95, 103), 0},
+        {31, Is<CVuMeter>, CRect(94, 77, 166, 103), 0},
     };
     for (const Case& c : cases) {
         CControl* control = p.control(c.proToolsTag);
