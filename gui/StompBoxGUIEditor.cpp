@@ -278,7 +278,10 @@ void CBRVStompBoxGUIEditor::drainQueues()
         PendingChange change, next;
         if (pending.Pop(change)) {
             bool more = pending.Pop(next);
-            // A batch (a preset load, a settings restore) shows no single text.
+            // A batch (a preset load, a settings restore) shows no single
+            // text, neither the editor's nor a panel's own.
+            CTextLabel* display = more ? ControlAs<CTextLabel>(getControlSet(), kDisplayTag) : nullptr;
+            const std::string kept = display ? display->getText() : "";
             if (more)
                 displayTextEnabled = false;
             setParameter(change.index, change.value);
@@ -287,6 +290,8 @@ void CBRVStompBoxGUIEditor::drainQueues()
                 more = pending.Pop(next);
                 setParameter(change.index, change.value);
             }
+            if (display)
+                display->setText(kept.c_str());
         }
         displayTextEnabled = true;
     }
