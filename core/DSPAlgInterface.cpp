@@ -206,6 +206,24 @@ void CBRVDSPAlgInterface::AddPreset(CPresetRecord* record)
     presets[key] = record;
 }
 
+bool CBRVDSPAlgInterface::RemovePreset(int key)
+{
+    auto it = presets.find(key);
+    if (it == presets.end())
+        return false;
+    if (currentPreset == it->second)
+        currentPreset = nullptr;
+    delete it->second;
+    it = presets.erase(it);
+    // Moved in ascending order, so each key below is already free.
+    while (it != presets.end()) {
+        presets[it->first - 1] = it->second;
+        it = presets.erase(it);
+    }
+    RewindCursors();
+    return true;
+}
+
 void CBRVDSPAlgInterface::MeasurePeaks(float** channels, int frames, float* peaks)
 {
     for (int c = 0; c < 2; ++c) {

@@ -66,6 +66,10 @@ public:
     void LoadPresetByName(const std::string& name);
     int CountFactoryPresets() const;
     void AddPreset(CPresetRecord* record);
+    // Deletes the record under `key` and moves the presets above it one key
+    // down, so that keys stay contiguous; the cursors are rewound and a
+    // current preset that was this record becomes null. False without one.
+    bool RemovePreset(int key);
     CPresetRecord* GetCurrentPreset() const { return currentPreset; }
 
     std::pair<float*, float*> GetLastPeaks() const { return {lastInputPeaks.load(), lastOutputPeaks.load()}; }

@@ -82,3 +82,19 @@ bool CBRVPlugInInterface::StoreUserPreset(const std::string& name, bool replace)
     }
     return SaveToPresetBank(presetBank, record, &alg, replace);
 }
+
+bool CBRVPlugInInterface::DeleteUserPreset(const std::string& name)
+{
+    if (!currentAlgorithm || !usePresetBank)
+        return false;
+    CBRVDSPAlgInterface& alg = *currentAlgorithm;
+    for (auto& entry : alg.presets) {
+        if (entry.second->isFactory || entry.second->name != name)
+            continue;
+        alg.RemovePreset(entry.first);
+        // The algorithm holds no such preset now, whatever the file does.
+        DeleteFromPresetBank(presetBank, name, &alg);
+        return true;
+    }
+    return false;
+}

@@ -58,6 +58,12 @@ public:
     // current one gets the values instead. Returns whether the bank file was
     // written (false without a bank or without a current algorithm).
     bool StoreUserPreset(const std::string& name, bool replace);
+    // Deletes the current algorithm's first user preset named `name`: the
+    // user presets after it move one number down, a current preset that was
+    // it becomes null, and its entry leaves the bank file. Factory presets
+    // are never deleted. Returns whether a preset was removed (false without
+    // a bank or without a current algorithm).
+    bool DeleteUserPreset(const std::string& name);
 
     CBRVDSPAlgInterface* currentAlgorithm;
     int32_t currentEffectId;

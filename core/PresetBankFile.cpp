@@ -268,50 +268,44 @@ void BuildEmptyBank(TiXmlDocument* doc, float version)
     AddElement(plist, "dict");
 }
 
-// With replace, the array of the entry whose name is the preset's.
-TiXmlElement* FindArrayToReplace(TiXmlElement* pedal, const std::string& name)
+// The name element of the entry under `key`, or null when the key is no
+// entry key or its entry has no name.
+TiXmlElement* EntryName(TiXmlElement* key)
 {
-    for (TiXmlElement* key = pedal->FirstChildElement("key"); key;
-         key = key->NextSiblingElement("key")) {
-        if (!EntryNumber(key->GetText()))
-            continue;
-        TiXmlElement* entry = key->NextSiblingElement();
-        if (!IsElement(entry, "dict"))
-            continue;
-        TiXmlElement* nameKey = entry->FirstChildElement("key");
-        TiXmlElement* nameValue = nameKey ? nameKey->NextSiblingElement() : nullptr;
-        if (!nameValue || TextOf(nameValue) != name)
-            continue;
-        if (TiXmlElement* array = nameValue->NextSiblingElement("array"))
-            return array;
+    if (!EntryNumber(key->GetText()))
+        return nullptr;
+    TiXmlElement* entry = key->NextSiblingElement();
+    if (!IsElement(entry, "dict"))
+        return nullptr;
+    TiXmlElement* nameKey = entry->FirstChildElement("key");
+    return nameKey ? nameKey->NextSiblingElement() : nullptr;
+}
+
+// The first entry key after `after` (from the start when null) whose entry
+// bears `name`, as the file holds names.
+TiXmlElement* FindEntry(TiXmlElement* pedal, const std::string& name, TiXmlElement* after)
+{
+    for (TiXmlElement* key = after ? after->NextSiblingElement("key") : pedal->FirstChildElement("key");
+         key; key = key->NextSiblingElement("key")) {
+        const TiXmlElement* nameValue = EntryName(key);
+        if (nameValue && TextOf(nameValue) == name)
+            return key;
     }
     return nullptr;
 }
 
-// Puts the preset into the pedal's dictionary and rewrites its count.
-void WritePreset(TiXmlElement* pedal, const CPresetRecord& preset, bool replace)
+// With replace, the array of the entry whose name is the preset's.
+TiXmlElement* FindArrayToReplace(TiXmlElement* pedal, const std::string& name)
 {
-    // Compared and stored as the file holds it.
-    const std::string name = XmlText(preset.name);
-    TiXmlElement* old = replace ? FindArrayToReplace(pedal, name) : nullptr;
-    if (old) {
-        TiXmlElement array("array");
-        FillValues(&array, preset.values);
-        old->Parent()->ReplaceChild(old, array);
-    } else {
-        // One above the highest entry, so an entry number is never reused.
-        int highest = 0;
-        for (TiXmlElement* key = pedal->FirstChildElement("key"); key;
-             key = key->NextSiblingElement("key"))
-            highest = std::max(highest, EntryNumber(key->GetText()));
-        AddTextElement(pedal, "key", FormatEntryKey(highest + 1));
-        TiXmlElement* entry = AddElement(pedal, "dict");
-        AddTextElement(entry, "key", "Preset Name");
-        AddTextElement(entry, "string", name);
-        AddTextElement(entry, "key", "Parameters");
-        FillValues(AddElement(entry, "array"), preset.values);
-    }
+    for (TiXmlElement* key = FindEntry(pedal, name, nullptr); key; key = FindEntry(pedal, name, key))
+        if (TiXmlElement* array = EntryName(key)->NextSiblingElement("array"))
+            return array;
+    return nullptr;
+}
 
+// "Number of presets" tells how many entries the section holds.
+void WriteCount(TiXmlElement* pedal)
+{
     int entries = 0;
     TiXmlElement* countKey = nullptr;
     for (TiXmlElement* key = pedal->FirstChildElement("key"); key;
@@ -333,22 +327,75 @@ void WritePreset(TiXmlElement* pedal, const CPresetRecord& preset, bool replace)
     SetText(count, std::to_string(entries));
 }
 
+// Puts the preset into the pedal's dictionary and rewrites its count.
+void WritePreset(TiXmlElement* pedal, const CPresetRecord& preset, bool replace)
+{
+    // Compared and stored as the file holds it.
+    const std::string name = XmlText(preset.name);
+    TiXmlElement* old = replace ? FindArrayToReplace(pedal, name) : nullptr;
+    if (old) {
+        TiXmlElement array("array");
+        FillValues(&array, preset.values);
+        old->Parent()->ReplaceChild(old, array);
+    } else {
+        // One above the highest entry present, so entries stay in storing order.
+        int highest = 0;
+        for (TiXmlElement* key = pedal->FirstChildElement("key"); key;
+             key = key->NextSiblingElement("key"))
+            highest = std::max(highest, EntryNumber(key->GetText()));
+        AddTextElement(pedal, "key", FormatEntryKey(highest + 1));
+        TiXmlElement* entry = AddElement(pedal, "dict");
+        AddTextElement(entry, "key", "Preset Name");
+        AddTextElement(entry, "string", name);
+        AddTextElement(entry, "key", "Parameters");
+        FillValues(AddElement(entry, "array"), preset.values);
+    }
+    WriteCount(pedal);
+}
+
+std::string SectionName(uint32_t fourCharId)
+{
+    return XmlText("Effect " + FourCharCodeToString(fourCharId));
+}
+
+// The key of the pedal's section in the top dictionary, or null.
+TiXmlElement* FindSection(TiXmlElement* top, uint32_t fourCharId)
+{
+    const std::string section = SectionName(fourCharId);
+    for (TiXmlElement* key = top->FirstChildElement("key"); key;
+         key = key->NextSiblingElement("key"))
+        if (TextOf(key) == section)
+            return key;
+    return nullptr;
+}
+
 void AddToBank(TiXmlElement* top, const CPresetRecord& preset, uint32_t fourCharId, bool replace)
 {
-    const std::string section = XmlText("Effect " + FourCharCodeToString(fourCharId));
     TiXmlElement* pedal = nullptr;
-    for (TiXmlElement* key = top->FirstChildElement("key"); key;
-         key = key->NextSiblingElement("key")) {
-        if (TextOf(key) == section) {
-            pedal = DictionaryAfter(key);
-            break;
-        }
-    }
-    if (!pedal) {
-        AddTextElement(top, "key", section);
+    if (TiXmlElement* key = FindSection(top, fourCharId)) {
+        pedal = DictionaryAfter(key);
+    } else {
+        AddTextElement(top, "key", SectionName(fourCharId));
         pedal = AddElement(top, "dict");
     }
     WritePreset(pedal, preset, replace);
+}
+
+// Takes the first entry named `name` out of the pedal's section; whether
+// there was one. The other entries keep their numbers.
+bool RemoveFromBank(TiXmlElement* top, const std::string& name, uint32_t fourCharId)
+{
+    TiXmlElement* section = FindSection(top, fourCharId);
+    TiXmlElement* pedal = section ? section->NextSiblingElement() : nullptr;
+    if (!IsElement(pedal, "dict"))
+        return false;
+    TiXmlElement* key = FindEntry(pedal, XmlText(name), nullptr);
+    if (!key)
+        return false;
+    pedal->RemoveChild(key->NextSiblingElement());
+    pedal->RemoveChild(key);
+    WriteCount(pedal);
+    return true;
 }
 
 // Blank runs in preset names must survive the re-read of every save.
@@ -512,6 +559,45 @@ private:
     FILE* file = nullptr;
 };
 
+// Edits the bank as the file holds it now, under its lock: another instance
+// may have stored presets since this one opened. `edit` changes the top
+// dictionary and tells whether it changed anything; only then is the file
+// written. A missing bank is edited as an empty one; an unusable one is set
+// aside and started afresh when `startAfresh`, else left alone. The re-read
+// document takes the place of `document`. Whether the file holds the edit.
+template <class Edit>
+bool EditBank(const std::string& path, TiXmlDocument*& document, bool startAfresh, Edit edit)
+{
+    try {
+        if (!IsAbsolutePath(path))
+            return false;
+        BankLock lock(path);
+        if (!lock.held)
+            return false;
+        auto fresh = std::make_unique<TiXmlDocument>(path);
+        switch (ReadBank(path, fresh.get())) {
+        case BankState::Read:
+            break;
+        case BankState::Unreadable:
+            return false;
+        case BankState::Unusable:
+            if (!startAfresh || !SetAside(path))
+                return false;
+            BuildEmptyBank(fresh.get(), kBankVersion);
+            break;
+        case BankState::Missing:
+            BuildEmptyBank(fresh.get(), kBankVersion);
+            break;
+        }
+        const bool written = !edit(TopDictionary(fresh.get())) || WriteAtomically(*fresh, path);
+        delete document;
+        document = fresh.release();
+        return written;
+    } catch (const utf8util::utf8_conversion_error&) {
+        return false;
+    }
+}
+
 } // namespace
 
 CPresetBankFile::CPresetBankFile() : document(nullptr) {}
@@ -563,36 +649,21 @@ bool CPresetBankFile::SavePreset(CPresetRecord* preset, CBRVDSPAlgInterface* alg
 {
     if (!preset || !algorithm)
         return false;
-    try {
-        if (!IsAbsolutePath(path))
-            return false;
-        BankLock lock(path);
-        if (!lock.held)
-            return false;
-        // Another instance may have stored presets since this one opened.
-        auto fresh = std::make_unique<TiXmlDocument>(path);
-        switch (ReadBank(path, fresh.get())) {
-        case BankState::Read:
-            break;
-        case BankState::Unreadable:
-            return false;
-        case BankState::Unusable:
-            if (!SetAside(path))
-                return false;
-            BuildEmptyBank(fresh.get(), kBankVersion);
-            break;
-        case BankState::Missing:
-            BuildEmptyBank(fresh.get(), kBankVersion);
-            break;
-        }
-        AddToBank(TopDictionary(fresh.get()), *preset, algorithm->fourCharId, replace);
-        const bool written = WriteAtomically(*fresh, path);
-        delete document;
-        document = fresh.release();
-        return written;
-    } catch (const utf8util::utf8_conversion_error&) {
+    return EditBank(path, document, true, [&](TiXmlElement* top) {
+        AddToBank(top, *preset, algorithm->fourCharId, replace);
+        return true;
+    });
+}
+
+bool CPresetBankFile::DeletePreset(const std::string& name, CBRVDSPAlgInterface* algorithm)
+{
+    if (!algorithm)
         return false;
-    }
+    // A bank that does not parse holds nothing this instance can find: it is
+    // left for the next save to set aside.
+    return EditBank(path, document, false, [&](TiXmlElement* top) {
+        return RemoveFromBank(top, name, algorithm->fourCharId);
+    });
 }
 
 CPresetBankFile* OpenPresetBank(bool perUser)
@@ -613,6 +684,12 @@ bool SaveToPresetBank(CPresetBankFile* bank, CPresetRecord* preset, CBRVDSPAlgIn
                       bool replace)
 {
     return bank && bank->SavePreset(preset, algorithm, replace);
+}
+
+bool DeleteFromPresetBank(CPresetBankFile* bank, const std::string& name,
+                          CBRVDSPAlgInterface* algorithm)
+{
+    return bank && bank->DeletePreset(name, algorithm);
 }
 
 std::string GetPresetBankPath(bool perUser)

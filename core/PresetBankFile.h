@@ -10,7 +10,8 @@ class TiXmlDocument;
 // four-character id. Written, never read back into an algorithm.
 //
 // Threads: the user-interface thread. Instances in other threads or
-// processes may use the same file; every save re-reads it under a lock.
+// processes may use the same file; every save and deletion re-reads it under
+// a lock.
 class CPresetBankFile {
 public:
     CPresetBankFile();
@@ -29,6 +30,12 @@ public:
     // replace into the entry of the same name) and writes the file; whether
     // the file was written.
     bool SavePreset(CPresetRecord* preset, CBRVDSPAlgInterface* algorithm, bool replace);
+    // Takes the first entry named `name` out of the section of `algorithm`'s
+    // pedal and writes the file; the other entries keep their numbers. True
+    // when the file now lacks that entry: written without it, or it held none
+    // (then nothing is written). False when the bank cannot be locked, read,
+    // parsed or written.
+    bool DeletePreset(const std::string& name, CBRVDSPAlgInterface* algorithm);
 
     std::string path;
     TiXmlDocument* document;
@@ -40,9 +47,9 @@ public:
 // cannot be found or is not an absolute path.
 std::string GetPresetBankPath(bool perUser);
 
-// The host-side interface reaches the bank only through these three, so that
+// The host-side interface reaches the bank only through these four, so that
 // a program linked without the bank library (the VST plug-ins) needs no XML
-// library: there the core's stand-ins open no bank and save nothing.
+// library: there the core's stand-ins open no bank, save and delete nothing.
 //
 // A new bank object opened on the bank of the per-user or the shared
 // documents folder (GetPresetBankPath), owned by the caller; null without the
@@ -53,3 +60,6 @@ void ClosePresetBank(CPresetBankFile* bank);
 // bank->SavePreset, false without a bank.
 bool SaveToPresetBank(CPresetBankFile* bank, CPresetRecord* preset, CBRVDSPAlgInterface* algorithm,
                       bool replace);
+// bank->DeletePreset, false without a bank.
+bool DeleteFromPresetBank(CPresetBankFile* bank, const std::string& name,
+                          CBRVDSPAlgInterface* algorithm);

@@ -4,6 +4,7 @@
 #include "tests/core/test_pedal.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <string>
 #include <vector>
@@ -206,6 +207,138 @@ TEST(PlugInInterface, FailedBankSaveIsReportedButTheRecordStays)
     CTestPedal* pedal = host.AddPedal(5);
     EXPECT_EQ(host.UseBankAt(""), -1);
     EXPECT_FALSE(host.StoreUserPreset("Mine", false));
+    EXPECT_EQ(pedal->presets.size(), 4u);
+}
+
+// The preset names of the algorithm by number, read back from the map.
+std::vector<std::string> NamesByKey(const CBRVDSPAlgInterface& alg)
+{
+    std::vector<std::string> names;
+    int expectedKey = 0;
+    for (auto& entry : alg.presets) {
+        EXPECT_EQ(entry.first, expectedKey++) << entry.second->name;
+        names.push_back(entry.second->name);
+    }
+    return names;
+}
+
+// The names of a pedal's section in the bank file, as a fresh bank object
+// reads it.
+std::vector<std::string> NamesInBank(const std::string& path, const char* section)
+{
+    CPresetBankFile bank;
+    EXPECT_EQ(bank.Open(path), 0);
+    std::vector<std::string> names;
+    TiXmlHandle top = TiXmlHandle(bank.document).FirstChildElement("plist").FirstChildElement("dict");
+    for (TiXmlElement* k = top.FirstChildElement("key").ToElement(); k; k = k->NextSiblingElement("key")) {
+        if (k->GetText() != std::string(section))
+            continue;
+        TiXmlElement* pedal = k->NextSiblingElement("dict");
+        for (TiXmlElement* e = pedal->FirstChildElement("dict"); e; e = e->NextSiblingElement("dict"))
+            names.push_back(e->FirstChildElement("string")->GetText());
+    }
+    return names;
+}
+
+class PlugInInterfaceDelete : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pedal = host.AddPedal(5);
+        host.UseBankAt(bankPath);
+        for (const char* name : {"A", "B", "C"}) {
+            pedal->GetParameter(ParamKey(0))->SetValue(name[0] - 'A');
+            ASSERT_TRUE(host.StoreUserPreset(name, false));
+        }
+    }
+
+    TempFolder folder;
+    std::string bankPath = folder.File("bank.brvpreset");
+    CTestHost host;
+    CTestPedal* pedal = nullptr;
+};
+
+TEST_F(PlugInInterfaceDelete, TheMiddleUserPresetLeavesMapAndFileWithoutAGap)
+{
+    CPresetRecord* c = pedal->FindPreset("C");
+    EXPECT_TRUE(host.DeleteUserPreset("B"));
+    EXPECT_EQ(NamesByKey(*pedal), (std::vector<std::string>{"Default", "Loud", "Short", "A", "C"}));
+    EXPECT_EQ(pedal->GetPreset(4), c);
+    EXPECT_EQ(pedal->GetPreset(4)->values[0], 2.0f);
+    EXPECT_EQ(pedal->CountFactoryPresets(), 3);
+    EXPECT_EQ(NamesInBank(bankPath, "Effect tpu1"), (std::vector<std::string>{"A", "C"}));
+
+    // The next store takes the number after the last.
+    ASSERT_TRUE(host.StoreUserPreset("D", false));
+    EXPECT_EQ(NamesByKey(*pedal), (std::vector<std::string>{"Default", "Loud", "Short", "A", "C", "D"}));
+}
+
+TEST_F(PlugInInterfaceDelete, FactoryPresetsAreNeverDeleted)
+{
+    EXPECT_FALSE(host.DeleteUserPreset("Loud"));
+    EXPECT_FALSE(host.DeleteUserPreset("Nowhere"));
+    EXPECT_EQ(pedal->presets.size(), 6u);
+
+    // A user preset named like a factory one goes; the factory one stays.
+    ASSERT_TRUE(host.StoreUserPreset("Loud", false));
+    EXPECT_TRUE(host.DeleteUserPreset("Loud"));
+    EXPECT_EQ(NamesByKey(*pedal), (std::vector<std::string>{"Default", "Loud", "Short", "A", "B", "C"}));
+    EXPECT_TRUE(pedal->GetPreset(1)->isFactory);
+    EXPECT_EQ(NamesInBank(bankPath, "Effect tpu1"), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(PlugInInterfaceDelete, TheCurrentPresetDeletedLeavesNoneCurrent)
+{
+    pedal->LoadPresetByName("B");
+    ASSERT_EQ(pedal->GetCurrentPreset()->name, "B");
+    EXPECT_TRUE(host.DeleteUserPreset("B"));
+    EXPECT_EQ(pedal->GetCurrentPreset(), nullptr);
+    // The settings stay those of the deleted preset; saving them makes a new one.
+    EXPECT_EQ(host.ReadParameterValues()[0], 1.0f);
+    EXPECT_TRUE(host.StoreUserPreset("B again", true));
+    EXPECT_EQ(NamesByKey(*pedal).back(), "B again");
+
+    // Another current preset is kept under its new number.
+    pedal->LoadPresetByName("C");
+    CPresetRecord* c = pedal->GetCurrentPreset();
+    EXPECT_TRUE(host.DeleteUserPreset("A"));
+    EXPECT_EQ(pedal->GetCurrentPreset(), c);
+    EXPECT_EQ(pedal->GetPreset(3), c);
+}
+
+TEST_F(PlugInInterfaceDelete, OnlyTheFirstOfTwoNamesakesGoes)
+{
+    pedal->GetParameter(ParamKey(0))->SetValue(1.5);
+    ASSERT_TRUE(host.StoreUserPreset("A", false));
+    EXPECT_TRUE(host.DeleteUserPreset("A"));
+    EXPECT_EQ(NamesByKey(*pedal), (std::vector<std::string>{"Default", "Loud", "Short", "B", "C", "A"}));
+    EXPECT_EQ(pedal->FindPreset("A")->values[0], 1.5f);
+    EXPECT_EQ(NamesInBank(bankPath, "Effect tpu1"), (std::vector<std::string>{"B", "C", "A"}));
+}
+
+TEST_F(PlugInInterfaceDelete, PresetsAnotherInstanceStoredMeanwhileStay)
+{
+    CTestHost other;
+    other.AddPedal(5);
+    ASSERT_EQ(other.UseBankAt(bankPath), 0);
+    ASSERT_TRUE(other.StoreUserPreset("Theirs", false));
+
+    EXPECT_TRUE(host.DeleteUserPreset("A"));
+    EXPECT_EQ(NamesInBank(bankPath, "Effect tpu1"), (std::vector<std::string>{"B", "C", "Theirs"}));
+    // The other instance deletes its own preset; this one's stay.
+    EXPECT_TRUE(other.DeleteUserPreset("Theirs"));
+    EXPECT_EQ(NamesInBank(bankPath, "Effect tpu1"), (std::vector<std::string>{"B", "C"}));
+}
+
+TEST(PlugInInterface, DeleteWithoutBankOrAlgorithmChangesNothing)
+{
+    CTestHost none;
+    EXPECT_FALSE(none.DeleteUserPreset("A"));
+
+    CTestHost host;
+    CTestPedal* pedal = host.AddPedal(5);
+    pedal->AddPreset(new CPresetRecord("Mine", {1, 1, 120, 0, 0}, false));
+    EXPECT_FALSE(host.DeleteUserPreset("Mine"));
     EXPECT_EQ(pedal->presets.size(), 4u);
 }
 

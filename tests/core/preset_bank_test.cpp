@@ -262,6 +262,67 @@ TEST_F(PresetBank, ReplaceChangesOnlyTheEntryOfThatName)
     EXPECT_EQ(Keys(sections[0]), (std::vector<std::string>{"Preset 001", "Preset 002", "Preset 003"}));
 }
 
+TEST_F(PresetBank, DeleteTakesOutTheFirstEntryOfThatNameOnly)
+{
+    CTestPedal other(44100, 512);
+    other.fourCharId = FourCC("zzk1");
+    CPresetBankFile bank;
+    bank.Open(bankPath);
+    // Names as the file holds them: the bell character is never written.
+    for (const char* name : {"A", "Bell\x07", "A", "C"})
+        ASSERT_TRUE(bank.SavePreset(Store(name, {1, 1, 120, 0, 0}), &pedal, false));
+    ASSERT_TRUE(bank.SavePreset(Store("A", {1, 1, 120, 0, 0}), &other, false));
+
+    EXPECT_TRUE(bank.DeletePreset("A", &pedal));
+    EXPECT_TRUE(bank.DeletePreset("Bell\x07", &pedal));
+    auto sections = ReadBank(bankPath);
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_EQ(sections[0].count, "2");
+    EXPECT_EQ(Keys(sections[0]), (std::vector<std::string>{"Preset 003", "Preset 004"}));
+    EXPECT_EQ(sections[0].entries[0].name, "A");
+    EXPECT_EQ(sections[1].entries.size(), 1u);
+
+    // The next save still goes above the highest number left.
+    ASSERT_TRUE(bank.SavePreset(Store("D", {1, 1, 120, 0, 0}), &pedal, false));
+    EXPECT_EQ(ReadBank(bankPath)[0].entries.back().key, "Preset 005");
+}
+
+TEST_F(PresetBank, DeletingWhatTheFileLacksWritesNothing)
+{
+    CTestPedal other(44100, 512);
+    other.fourCharId = FourCC("zzk1");
+    CPresetBankFile bank;
+    ASSERT_EQ(bank.Open(bankPath), 1);
+    // The file gone: none is created for a deletion.
+    fs::remove(bankPath);
+    EXPECT_TRUE(bank.DeletePreset("A", &pedal));
+    EXPECT_FALSE(fs::exists(bankPath));
+
+    ASSERT_TRUE(bank.SavePreset(Store("A", {1, 1, 120, 0, 0}), &pedal, false));
+    const std::string before = ReadAll(bankPath);
+    const auto written = fs::last_write_time(bankPath);
+    EXPECT_TRUE(bank.DeletePreset("B", &pedal));
+    EXPECT_TRUE(bank.DeletePreset("A", &other));  // a pedal without a section
+    EXPECT_EQ(ReadAll(bankPath), before);
+    EXPECT_EQ(fs::last_write_time(bankPath), written);
+}
+
+TEST_F(PresetBank, DeleteLeavesAnUnusableBankAsItIs)
+{
+    CPresetBankFile bank;
+    ASSERT_EQ(bank.Open(bankPath), 1);
+    const std::string damaged = "<plist><dict><key>Effect tpu1</key>";
+    WriteAll(bankPath, damaged);
+    EXPECT_FALSE(bank.DeletePreset("A", &pedal));
+    EXPECT_EQ(ReadAll(bankPath), damaged);
+    EXPECT_FALSE(fs::exists(bankPath + ".bad"));
+
+    CPresetBankFile nowhere;
+    EXPECT_EQ(nowhere.Open("relative.brvpreset"), -1);
+    EXPECT_FALSE(nowhere.DeletePreset("A", &pedal));
+    EXPECT_FALSE(DeleteFromPresetBank(nullptr, "A", &pedal));
+}
+
 TEST_F(PresetBank, TwoPedalsGetTwoSectionsInFirstSaveOrder)
 {
     CTestPedal other(44100, 512);
