@@ -3,7 +3,7 @@
 #include "dsp/drive_eq_dynamics/LevelControlDSP.h"
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
-#include "gui/panels/DynamicsParts.h"
+#include "gui/panels/DynamicsControls.h"
 
 #include <cmath>
 

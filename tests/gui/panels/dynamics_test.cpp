@@ -168,7 +168,7 @@ TEST(DynamicsPanels, FactoryBuildsEachClassWithItsPrivateTagsAboveTheCommonFrame
     }
 }
 
-TEST(DynamicsPanels, MetersAndSwitchesBehaveAsTheirPartsSay)
+TEST(DynamicsPanels, MetersFallSlowlyAndSwitchesHaveTwoPositions)
 {
     DynamicsPanel level(kLevelId);
     for (int32_t t = 37; t <= 40; ++t) {

@@ -1,4 +1,4 @@
-#include "gui/panels/DynamicsParts.h"
+#include "gui/panels/DynamicsControls.h"
 
 #include "gui/ControlTags.h"
 
