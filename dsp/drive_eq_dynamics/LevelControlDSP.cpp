@@ -55,8 +55,10 @@ void CBRVLevelControlDSP::UpdateParameters(bool)
 void CBRVLevelControlDSP::Process(float** inputs, float** outputs, float* inputPeaks,
                                   float* outputPeaks, int frames)
 {
-    if (BeginProcess(inputs, outputs, inputPeaks, outputPeaks, frames))
+    if (BeginProcess(inputs, outputs, inputPeaks, outputPeaks, frames)) {
+        PublishPeaks(inputPeaks, outputPeaks);
         return;
+    }
     MeasurePeaks(inputs, frames, inputPeaks);
 
     // The products of two floats are exact in double, so the weights below
@@ -74,4 +76,24 @@ void CBRVLevelControlDSP::Process(float** inputs, float** outputs, float* inputP
         outR[i] = float(double(float(lr * l)) + double(float(rr * r)));
     }
     EndProcess(outputs, inputPeaks, outputPeaks, frames);
+    PublishPeaks(inputPeaks, outputPeaks);
+}
+
+void CBRVLevelControlDSP::PublishPeaks(const float* inputPeaks, const float* outputPeaks)
+{
+    meterPeaks[0] = inputPeaks[0];
+    meterPeaks[1] = inputPeaks[1];
+    meterPeaks[2] = outputPeaks[0];
+    meterPeaks[3] = outputPeaks[1];
+    // Publishes the four values stored before it.
+    meterPeaksReady = true;
+}
+
+bool CBRVLevelControlDSP::GetMeterPeaks(float peaks[4]) const
+{
+    if (!meterPeaksReady)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        peaks[i] = meterPeaks[i];
+    return true;
 }

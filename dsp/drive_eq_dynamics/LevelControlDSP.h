@@ -1,4 +1,5 @@
 #pragma once
+#include "core/AtomicFlag.h"
 #include "core/ParRelations.h"
 
 // Level control: a gain in dB (muted at the bottom of its range) and an
@@ -13,7 +14,18 @@ public:
     void UpdateParameters(bool full) override;
     void Reset() override {}
 
+    // For the panel's meters on the user-interface thread: the linear peaks
+    // of the last processed block, input left and right, then output left
+    // and right. False, and nothing written, before the first block.
+    bool GetMeterPeaks(float peaks[4]) const;
+
 private:
+    // Copies of the block's peaks that the panel may read while the next
+    // block runs; the host's own peak arrays are not shared with it.
+    void PublishPeaks(const float* inputPeaks, const float* outputPeaks);
+    brv::RelaxedAtomic<float> meterPeaks[4];
+    brv::AtomicFlag meterPeaksReady;
+
     float a = 1;        // share of the left input in the left output
     float b = 1;        // share of the right input in the right output
     bool wide = false;
