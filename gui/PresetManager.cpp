@@ -301,5 +301,14 @@ void CBRVStompBoxGUIEditor::storePreset(bool intoCurrent)
 
 void CBRVStompBoxGUIEditor::deleteUserPreset(int32_t position)
 {
-    (void)position;
+    COptionMenu* menu = getControlSet() ? MenuOf(getControlSet(), kDeleteMenuTag) : nullptr;
+    CMenuItem* chosen = menu ? menu->getEntry(position) : nullptr;
+    if (!chosen)
+        return;
+    const std::string name = chosen->getTitle();
+    if (!hostInterface->DeleteUserPreset(name))
+        return;
+    rebuildPresetMenu();
+    setDisplayText("Deleted: " + name);
+    updateCompareButton();
 }

@@ -416,6 +416,36 @@ TEST(EditorPresets, SaveAsWithATypedNameStoresAndShowsTheNewPreset)
     EXPECT_EQ(store->getNbEntries(), 3);
 }
 
+TEST(EditorPresets, DeletingAUserPresetClosesTheGapInTheMenus)
+{
+    OpenEditor e(new CBRVChorusDSP(44100, 512), kChorus, true);
+    CBRVDSPAlgInterface* alg = e.host.currentAlgorithm;
+    const int factory = alg->CountFactoryPresets();
+    for (const char* name : {"One", "Two", "Three"}) {
+        e.menu(kStoreMenuTag)->choose(1);
+        e.type(name);
+        e.click(kNameConfirmTag);
+    }
+    COptionMenu* deleteMenu = e.menu(kStoreMenuTag)->getEntry(2)->getSubmenu();
+    ASSERT_NE(deleteMenu, nullptr);
+    ASSERT_EQ(deleteMenu->getNbEntries(), 3);
+    deleteMenu->choose(1);   // "Two"
+    ASSERT_EQ(int(alg->presets.size()), factory + 2);
+    EXPECT_EQ(alg->GetPreset(factory + 1)->GetName(), "Three");
+    COptionMenu* presets = e.menu(kPresetMenuTag);
+    ASSERT_EQ(presets->getNbEntries(), factory + 3);
+    EXPECT_STREQ(presets->getEntry(factory + 2)->getTitle(), "Three");
+    EXPECT_EQ(deleteMenu->getNbEntries(), 2);
+    // The menu's position is still the preset's number.
+    presets->choose(factory + 2);
+    EXPECT_EQ(e.host.presetLoads.back(), factory + 1);
+    deleteMenu->choose(0);
+    deleteMenu->choose(0);
+    EXPECT_EQ(int(alg->presets.size()), factory);
+    EXPECT_EQ(presets->getNbEntries(), factory);
+    EXPECT_FALSE(e.menu(kStoreMenuTag)->getEntry(2)->isEnabled());
+}
+
 TEST(EditorPresets, WithoutUserPresetsNothingIsStoredOrLoaded)
 {
     OpenEditor e(new CBRVChorusDSP(44100, 512), kChorus, false);
