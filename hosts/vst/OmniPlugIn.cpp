@@ -4,6 +4,7 @@
 #include "hosts/NoiseGateLearning.h"
 #include "gui/StompBoxGUIEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -30,7 +31,9 @@ CBRVOmniPlugIn::CBRVOmniPlugIn(audioMasterCallback audioMaster, bool privateInst
     : AudioEffectX(audioMaster, 0, kInitialParameterCount),
       CBRVPlugInInterface(false, privateInstall),
       inputPeaks{0, 0},
-      outputPeaks{0, 0}
+      outputPeaks{0, 0},
+      pieceInputPeaks{0, 0},
+      pieceOutputPeaks{0, 0}
 {
     setNumInputs(2);
     setNumOutputs(2);
@@ -367,7 +370,23 @@ void CBRVOmniPlugIn::processReplacing(float** inputs, float** outputs, int32_t s
     syncToHostTempo();
     if (gui)
         gui->idleEnabled = true;
-    currentAlgorithm->Process(inputs, outputs, inputPeaks, outputPeaks, sampleFrames);
+    // A block longer than the host announced runs in pieces of the announced
+    // size, for which the pedal has sized everything it holds.
+    const int32_t limit = blockSize > 0 ? blockSize : sampleFrames;
+    if (sampleFrames <= limit || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1]) {
+        currentAlgorithm->Process(inputs, outputs, inputPeaks, outputPeaks, sampleFrames);
+    } else {
+        for (int32_t done = 0; done < sampleFrames; done += limit) {
+            const int32_t piece = std::min(limit, sampleFrames - done);
+            float* in[2] = {inputs[0] + done, inputs[1] + done};
+            float* out[2] = {outputs[0] + done, outputs[1] + done};
+            currentAlgorithm->Process(in, out, pieceInputPeaks, pieceOutputPeaks, piece);
+            for (int c = 0; c < 2; ++c) {
+                inputPeaks[c] = done == 0 ? pieceInputPeaks[c] : std::max(inputPeaks[c], pieceInputPeaks[c]);
+                outputPeaks[c] = done == 0 ? pieceOutputPeaks[c] : std::max(outputPeaks[c], pieceOutputPeaks[c]);
+            }
+        }
+    }
     pushLearnedValues();
 }
 

@@ -75,6 +75,10 @@ public:
     std::map<int, Program> programs;
 
 protected:
+    // The peaks of one piece of a block longer than the announced size.
+    float pieceInputPeaks[2];
+    float pieceOutputPeaks[2];
+
     // Follows the host tempo; re-sets "Sync coeff" when it is on.
     void syncToHostTempo();
     // After a finished level measurement of the noise gate, sends its

@@ -42,12 +42,12 @@ bool Snapshot(const kit::PedalInfo& pedal, const std::string& folder, CDrawConte
         std::fprintf(stderr, "brv_snapshot: %s opens no editor\n", pedal.name.c_str());
         return false;
     }
-    // A few blocks of a guitar's A string, so that meters, lamps and the
-    // tuner show the algorithm at work.
+    // Two seconds of a guitar's A string, so that meters, lamps and the
+    // tuner (which settles over several readings) show the algorithm at work.
     std::vector<float> left(512), right(512), outLeft(512), outRight(512);
     float* in[2] = {left.data(), right.data()};
     float* out[2] = {outLeft.data(), outRight.data()};
-    for (int block = 0; block < 48; ++block) {
+    for (int block = 0; block < 2 * 44100 / 512; ++block) {
         for (int i = 0; i < 512; ++i)
             left[size_t(i)] = right[size_t(i)] =
                 float(0.3 * std::sin(2 * M_PI * 110.0 * double(block * 512 + i) / 44100.0));

@@ -450,6 +450,37 @@ TEST_P(Conformance, ABlockWithNoChangePendingAllocatesNothing)
     EXPECT_EQ(during, 0);
 }
 
+// A host that hands over more frames than it announced gets the sound of
+// blocks of the announced size, and nothing is allocated on its thread.
+TEST_P(Conformance, BlocksLongerThanAnnouncedRunAsAnnouncedBlocks)
+{
+    const std::vector<float> phrase = vsthost::GuitarPhrase(44100, 0.2);
+    auto twin = Load();
+    ASSERT_NE(twin, nullptr);
+    plugin->Configure(44100, 256);
+    twin->Configure(44100, 256);
+    std::vector<float> inL(phrase.begin(), phrase.begin() + 1000), inR = inL;
+    std::vector<float> outL(1000), outR(1000), twinL(1000), twinR(1000);
+    float* ins[2] = {inL.data(), inR.data()};
+    float* outs[2] = {outL.data(), outR.data()};
+    float* twinOuts[2] = {twinL.data(), twinR.data()};
+    for (int round = 0; round < 3; ++round) {
+        alloccount::Start();
+        plugin->Process(ins, outs, 1000);
+        const long allocated = alloccount::Stop();
+        if (round > 0) {
+            EXPECT_EQ(allocated, 0) << "round " << round;
+        }
+        for (int done = 0; done < 1000; done += 256) {
+            float* in[2] = {ins[0] + done, ins[1] + done};
+            float* out[2] = {twinOuts[0] + done, twinOuts[1] + done};
+            twin->Process(in, out, std::min(256, 1000 - done));
+        }
+        EXPECT_EQ(outL, twinL) << "round " << round;
+        EXPECT_EQ(outR, twinR) << "round " << round;
+    }
+}
+
 // What a host does on its audio thread: automation of every parameter
 // between blocks (with tempo sync on, so that Rate and Tempo return their
 // notice), a host tempo that changes every block, and the noise gate sending
