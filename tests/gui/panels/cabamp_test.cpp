@@ -200,6 +200,26 @@ TEST(CabAmpPanels, EachEffectIdGetsItsPanelWithItsOwnSetOfTags)
     }
 }
 
+TEST(CabAmpPanels, WithoutAnAlgorithmThePanelsStillBuildAndItsOperationsDoNothing)
+{
+    for (int effectId : kAllSix) {
+        SCOPED_TRACE(effectId);
+        CBRVStompBoxGUIContainer container(effectId);
+        container.loadBitmaps();
+        std::unique_ptr<CBRVStompBoxCtrlBaseSet> panel(CreatePedalPanel(effectId, nullptr, nullptr, &container));
+        ASSERT_TRUE(IsPanelOf(effectId, panel.get()));
+        auto* display = static_cast<CTextLabel*>(panel->getControl(brv::kDisplayTag));
+        display->setText("Effect On");
+        for (int32_t t = 1; t <= 6; ++t) {
+            panel->updateInfoText(PanelTag(t), 0.5f);
+            if (CControl* control = panel->getControl(PanelTag(t)))
+                panel->onControlChanged(control);
+        }
+        panel->idleUpdate();
+        EXPECT_STREQ(display->getText(), "Effect On");
+    }
+}
+
 TEST(CabAmpPanels, ControlsHaveTheirKindRectangleAndBitmaps)
 {
     struct Case {
