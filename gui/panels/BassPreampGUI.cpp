@@ -3,6 +3,7 @@
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
 #include "gui/panels/AmpPanelParts.h"
+#include "gui/panels/DynamicsControls.h"
 
 using namespace brv;
 
@@ -20,13 +21,13 @@ CBRVBassPreampGUI::CBRVBassPreampGUI(CBRVDSPAlgInterface* algorithm, CControlLis
                                      CBRVStompBoxGUIContainer* container, int effectId)
     : CBRVStompBoxCtrlBaseSet(algorithm, listener, container, effectId)
 {
-    addControl(PanelTag(2), NewLargeKnob(container, kGainPlace, listener, PanelTag(2)));
+    addControl(PanelTag(2), MakeLargeKnob(container, listener, PanelTag(2), kGainPlace));
     // The levers' first position is "On", the lists' first entry.
     for (int32_t lever : {0, 1}) {
         const int32_t tag = PanelTag(3 + lever);
-        addControl(tag, NewSwitch<CVerticalSwitch>(container, kUltraLowPlace + lever, 401, 2, listener, tag));
+        addControl(tag, MakeLever(container, listener, tag, kUltraLowPlace + lever, 401, 2));
     }
-    addControl(PanelTag(5), NewLargeKnob(container, kOutputPlace, listener, PanelTag(5)));
+    addControl(PanelTag(5), MakeLargeKnob(container, listener, PanelTag(5), kOutputPlace));
     initControlsFromParameters();
 }
 

@@ -4,6 +4,7 @@
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
 #include "gui/panels/AmpPanelParts.h"
+#include "gui/panels/DynamicsControls.h"
 
 using namespace brv;
 
@@ -23,9 +24,9 @@ CBRVPowerAmpGuitarGUI::CBRVPowerAmpGuitarGUI(CBRVDSPAlgInterface* algorithm, CCo
     : CBRVStompBoxCtrlBaseSet(algorithm, listener, container, effectId), pictureTag(0)
 {
     removeControl(PanelTag(5));
-    addControl(PanelTag(2), NewLargeKnob(container, kVolumePlace, listener, PanelTag(2)));
-    addControl(PanelTag(3), NewLargeKnob(container, kPresencePlace, listener, PanelTag(3)));
-    addControl(PanelTag(4), NewSwitch<CVerticalSwitch>(container, kTypePlace, 405, 4, listener, PanelTag(4)));
+    addControl(PanelTag(2), MakeLargeKnob(container, listener, PanelTag(2), kVolumePlace));
+    addControl(PanelTag(3), MakeLargeKnob(container, listener, PanelTag(3), kPresencePlace));
+    addControl(PanelTag(4), MakeLever(container, listener, PanelTag(4), kTypePlace, 405, 4));
 
     pictureTag = getMaxTag() + 1;
     CBitmap* head = container->getBitmap(201);

@@ -2,7 +2,7 @@
 
 #include "core/DSPAlgInterface.h"
 #include "gui/ControlTags.h"
-#include "gui/panels/AmpPanelParts.h"
+#include "gui/panels/DynamicsControls.h"
 
 #include <cstring>
 #include <string>
@@ -28,7 +28,7 @@ CBRVSpeakerSimulatorPanel::CBRVSpeakerSimulatorPanel(CBRVDSPAlgInterface* algori
 {
     removeControl(PanelTag(4));
     removeControl(PanelTag(5));
-    addControl(kVolumeTag, NewLargeKnob(container, kVolumePlace, listener, kVolumeTag));
+    addControl(kVolumeTag, MakeLargeKnob(container, listener, kVolumeTag, kVolumePlace));
 
     size = container->placeControl(kSpeakerMenuPlace, 117, 1);
     COptionMenu* menu = new COptionMenu(size, listener, kSpeakerTag, container->getBitmap(117),
@@ -62,8 +62,7 @@ void CBRVSpeakerSimulatorPanel::updateInfoText(int32_t index, float)
         return;
     if (auto* menu = dynamic_cast<COptionMenu*>(getControl(kSpeakerTag)))
         menu->setCurrent(int32_t(speaker->GetValue() + 0.5));
-    if (auto* display = dynamic_cast<CTextLabel*>(getControl(kDisplayTag)))
-        display->setText(("Type: " + speaker->GetValueText(false, true)).c_str());
+    ShowOnDisplay(this, "Type: " + speaker->GetValueText(false, true));
 }
 
 void CBRVSpeakerSimulatorPanel::onControlChanged(CControl* control)
