@@ -206,7 +206,8 @@ TEST(CabAmpPanels, WithoutAnAlgorithmThePanelsStillBuildAndItsOperationsDoNothin
         SCOPED_TRACE(effectId);
         CBRVStompBoxGUIContainer container(effectId);
         container.loadBitmaps();
-        std::unique_ptr<CBRVStompBoxCtrlBaseSet> panel(CreatePedalPanel(effectId, nullptr, nullptr, &container));
+        std::unique_ptr<CBRVStompBoxCtrlBaseSet> panel(
+            CreatePedalPanel(effectId, nullptr, nullptr, &container));
         ASSERT_TRUE(IsPanelOf(effectId, panel.get()));
         auto* display = static_cast<CTextLabel*>(panel->getControl(brv::kDisplayTag));
         display->setText("Effect On");
@@ -312,7 +313,8 @@ TEST(CabAmpPanels, SpeakerMenusListTheCabinetsEachAfterABlank)
         " Cabinet 412V Off Axis", " Cabinet 412V Far"};
     const std::vector<std::string> bass = {" 210 On Axis", " 210 On Axis + Horn", " 210 Off Axis",
                                            " 210 Off Axis + Horn", " 210 Far", " 210 Far + Horn"};
-    for (const auto& c : {std::make_pair(int(kSpeakerGuitar), guitar), std::make_pair(int(kSpeakerBass), bass)}) {
+    const std::pair<int, std::vector<std::string>> menus[] = {{kSpeakerGuitar, guitar}, {kSpeakerBass, bass}};
+    for (const auto& c : menus) {
         SCOPED_TRACE(c.first);
         Pedal pedal(c.first);
         COptionMenu* menu = pedal.speakerMenu();
