@@ -37,6 +37,16 @@ intptr_t HostedPlugin::Callback(AEffect* effect, int32_t opcode, int32_t index, 
             }
         }
         return 0;
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit:
+        if (state) {
+            int n = state->gestureCount.load();
+            if (n < HostState::kMaxGestures) {
+                state->gestures[n] = HostState::Gesture{opcode == audioMasterBeginEdit, index};
+                state->gestureCount.store(n + 1);
+            }
+        }
+        return 1;
     case audioMasterGetTime: {
         if (!state)
             return 0;

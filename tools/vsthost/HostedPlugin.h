@@ -28,6 +28,14 @@ struct HostState {
     static constexpr int kMaxAutomation = 4096;
     Automation automation[kMaxAutomation];
     std::atomic<int> automationCount{0};
+    // The begin and end of the gestures the editor reported.
+    struct Gesture {
+        bool begin;
+        int32_t index;
+    };
+    static constexpr int kMaxGestures = 256;
+    Gesture gestures[kMaxGestures];
+    std::atomic<int> gestureCount{0};
     std::atomic<int> updateDisplayCount{0};
     std::atomic<int> timeInfoRequests{0};
 };
