@@ -238,27 +238,18 @@ TEST_F(ExciterTest, FaderCapsTravelTheirWholeTrack)
         float value;
         CRect cap;
     };
+    // Harmonic faders have their minimum at the bottom, the frequency fader
+    // at the left; the caps lie centred across their tracks.
     const Case cases[] = {
-        {3, 0.f, CRect(47, 92, 65, 117)},      {3, 1.f, CRect(47, 37, 65, 62)},
-        {9, 0.f, CRect(119, 92, 137, 117)},    {9, 0.5f, CRect(119, 64.5, 137, 89.5)},
-        {6, 0.f, CRect(51, 228.5, 82, 246.5)}, {6, 1.f, CRect(105, 228.5, 136, 246.5)},
+        {3, 0.f, CRect(47, 92, 65, 117)},   {3, 1.f, CRect(47, 37, 65, 62)},
+        {9, 0.f, CRect(119, 92, 137, 117)}, {9, 1.f, CRect(119, 37, 137, 62)},
+        {6, 0.f, CRect(51, 228, 82, 246)},  {6, 1.f, CRect(105, 228, 136, 246)},
     };
     for (const Case& c : cases) {
         CSlider* slider = fader(c.proToolsTag);
         ASSERT_NE(slider, nullptr);
         slider->setValue(c.value);
-        CRect cap = slider->getHandleRect();
-        // The leading edge is what the range fixes; the cross position is
-        // the cap centred on the track, to a pixel.
-        if (c.proToolsTag == 6) {
-            EXPECT_EQ(cap.left, c.cap.left) << c.proToolsTag << " at " << c.value;
-            EXPECT_EQ(cap.getWidth(), 31);
-            EXPECT_NEAR(cap.top, c.cap.top, 0.5);
-        } else {
-            EXPECT_NEAR(cap.top, c.cap.top, 0.5) << c.proToolsTag << " at " << c.value;
-            EXPECT_EQ(cap.left, c.cap.left);
-            EXPECT_EQ(cap.getHeight(), 25);
-        }
+        EXPECT_EQ(slider->getHandleRect(), c.cap) << c.proToolsTag << " at " << c.value;
     }
 }
 
