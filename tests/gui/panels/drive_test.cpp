@@ -31,7 +31,6 @@
 #include <cmath>
 #include <memory>
 #include <set>
-#include <vector>
 
 using brv::PanelTag;
 
@@ -55,7 +54,7 @@ std::unique_ptr<CBRVDSPAlgInterface> Make()
     return std::make_unique<Pedal>(44100, 512);
 }
 
-struct Recorder : CControlListener {
+struct IgnoringListener : CControlListener {
     void valueChanged(CControl*) override {}
 };
 
@@ -93,7 +92,7 @@ struct Built {
 
     std::unique_ptr<CBRVDSPAlgInterface> alg;
     CBRVStompBoxGUIContainer container;
-    Recorder listener;
+    IgnoringListener listener;
     std::unique_ptr<CBRVStompBoxCtrlBaseSet> panel;
 };
 
@@ -170,7 +169,7 @@ TEST(DrivePanels, LargeSmallLargeKnobRowOverTheCommonFrame)
 TEST(DrivePanels, WithoutBitmapsOrAlgorithmKnobsAreEmptyAtTheirPlacesAndUntouched)
 {
     CBRVStompBoxGUIContainer unloaded(45);
-    Recorder listener;
+    IgnoringListener listener;
     std::unique_ptr<CBRVStompBoxCtrlBaseSet> panel(CreatePedalPanel(45, nullptr, &listener, &unloaded));
     ASSERT_NE(panel, nullptr);
     const CRect places[] = {CRect(5, 40, 5, 40), CRect(70, 58, 70, 58), CRect(117, 40, 117, 40)};
@@ -256,7 +255,7 @@ TEST_F(ExciterTest, FaderCapsTravelTheirWholeTrack)
 TEST(ExciterPanel, WithoutBitmapsTheFadersAreEmptyAndDoNotMove)
 {
     CBRVStompBoxGUIContainer unloaded(55);
-    Recorder listener;
+    IgnoringListener listener;
     auto alg = Make<CBRVExciterDSP>();
     std::unique_ptr<CBRVStompBoxCtrlBaseSet> panel(CreatePedalPanel(55, alg.get(), &listener, &unloaded));
     auto* first = dynamic_cast<CSlider*>(panel->getControl(PanelTag(3)));
