@@ -121,13 +121,13 @@ const DriveCase kDriveCases[] = {
     {"pedal wah", 150, 530, Make<CBRVPedalWahDSP>, IsPanel<CBRVPedalWahGUI>, {49.0 / 99, 42.0 / 90, 100.0 / 240}},
 };
 
-struct KnobSpec {
+struct KnobLayout {
     int32_t proToolsTag;
     CRect rect;
     int32_t body, handle;
 };
 
-void ExpectKnob(const Built& b, const KnobSpec& k, const char* name)
+void ExpectKnob(const Built& b, const KnobLayout& k, const char* name)
 {
     CControl* control = b.control(k.proToolsTag);
     ASSERT_TRUE(IsControl<CKnob>(control)) << name << " tag " << k.proToolsTag;
@@ -140,7 +140,7 @@ void ExpectKnob(const Built& b, const KnobSpec& k, const char* name)
 
 TEST(DrivePanels, LargeSmallLargeKnobRowOverTheCommonFrame)
 {
-    const KnobSpec row[] = {
+    const KnobLayout row[] = {
         {2, CRect(5, 40, 68, 103), 301, 303},
         {3, CRect(70, 58, 115, 103), 300, 302},
         {4, CRect(117, 40, 180, 103), 301, 303},
@@ -151,7 +151,7 @@ TEST(DrivePanels, LargeSmallLargeKnobRowOverTheCommonFrame)
         EXPECT_TRUE(c.isPanel(b.panel.get())) << c.name;
         EXPECT_EQ(b.panel->getBackground()->getResourceId(), c.backgroundId) << c.name;
         EXPECT_EQ(Tags(b.panel.get()), CommonTags({2, 3, 4})) << c.name;
-        for (const KnobSpec& k : row)
+        for (const KnobLayout& k : row)
             ExpectKnob(b, k, c.name);
         for (int i = 0; i < 3; ++i) {
             CControl* knob = b.control(2 + i);
@@ -274,12 +274,12 @@ TEST(OctaverPanel, OneLargeAndTwoRaisedSmallKnobs)
     ASSERT_TRUE(IsPanel<CBRVOctaverGUI>(b.panel.get()));
     EXPECT_EQ(b.panel->getBackground()->getResourceId(), 524);
     EXPECT_EQ(Tags(b.panel.get()), CommonTags({2, 3, 4}));
-    const KnobSpec knobs[] = {
+    const KnobLayout knobs[] = {
         {2, CRect(5, 40, 68, 103), 301, 303},
         {3, CRect(73, 57, 118, 102), 300, 302},
         {4, CRect(125, 57, 170, 102), 300, 302},
     };
-    for (const KnobSpec& k : knobs) {
+    for (const KnobLayout& k : knobs) {
         ExpectKnob(b, k, "octaver");
         EXPECT_FLOAT_EQ(b.control(k.proToolsTag)->getValue(), 0.5f) << k.proToolsTag;
         EXPECT_FLOAT_EQ(b.control(k.proToolsTag)->getDefaultValue(), 0.5f) << k.proToolsTag;
