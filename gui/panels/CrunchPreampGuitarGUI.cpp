@@ -1,0 +1,13 @@
+#include "gui/panels/CrunchPreampGuitarGUI.h"
+
+#include "gui/PanelFactory.h"
+#include "gui/panels/DrivePanelParts.h"
+
+CBRVCrunchPreampGuitarGUI::CBRVCrunchPreampGuitarGUI(CBRVDSPAlgInterface* algorithm, CControlListener* listener,
+                                                     CBRVStompBoxGUIContainer* container, int effectId)
+    : CBRVStompBoxCtrlBaseSet(algorithm, listener, container, effectId)
+{
+    brv::BuildDriveKnobRow(this, listener);
+}
+
+BRV_PANEL_CREATOR(CBRVCrunchPreampGuitarGUI)
