@@ -29,10 +29,5 @@ CBRVStompBoxCtrlBaseSet* CreatePedalPanel(int effectId, CBRVDSPAlgInterface* alg
     for (const PanelEntry& entry : kPanels)
         if (entry.create && entry.effectId == effectId)
             return entry.create(algorithm, listener, container, effectId);
-    if (!algorithm)
-        return nullptr;
-    // A pedal whose own panel is not built yet shows the common frame.
-    auto* panel = new CBRVStompBoxCtrlBaseSet(algorithm, listener, container, effectId);
-    panel->initControlsFromParameters();
-    return panel;
+    return nullptr;
 }

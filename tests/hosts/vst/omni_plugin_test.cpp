@@ -74,6 +74,16 @@ public:
         return menu ? menu->getCurrentIndex(false) : -1;
     }
     std::vector<std::pair<int, float>> shown;
+
+protected:
+    // The test pedal has no panel of its own: the common frame serves.
+    CBRVStompBoxCtrlBaseSet* createControlSet(int effectId) override
+    {
+        auto* panel = new CBRVStompBoxCtrlBaseSet(hostInterface->FindAlgorithm(effectId), this, getContainer(),
+                                                  effectId);
+        panel->initControlsFromParameters();
+        return panel;
+    }
 };
 
 float Norm(const CParameter* p, double real)
