@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -13,12 +14,15 @@ uint64_t SteadyMilliseconds()
 }
 
 CIdleTimer::Clock gClock = SteadyMilliseconds;
+// Hosts may run editors of several instances on different threads: the list
+// is shared under a lock, and each thread's pump fires its own timers only.
+std::mutex gRunningMutex;
 std::vector<CIdleTimer*>& Running()
 {
     static std::vector<CIdleTimer*> timers;
     return timers;
 }
-bool gPumping = false;
+thread_local bool gPumping = false;
 
 } // namespace
 
@@ -39,6 +43,8 @@ bool CIdleTimer::start()
         return true;
     running = true;
     due = now() + interval;
+    thread = std::this_thread::get_id();
+    std::lock_guard<std::mutex> lock(gRunningMutex);
     Running().push_back(this);
     return true;
 }
@@ -48,6 +54,7 @@ bool CIdleTimer::stop()
     if (!running)
         return false;
     running = false;
+    std::lock_guard<std::mutex> lock(gRunningMutex);
     auto& timers = Running();
     timers.erase(std::find(timers.begin(), timers.end(), this));
     return true;
@@ -62,12 +69,22 @@ void CIdleTimer::pump()
         ~Guard() { gPumping = false; }
     } guard;
     // A copy, so that callbacks may start and stop timers; each is checked
-    // again before it fires.
-    std::vector<CIdleTimer*> timers = Running();
+    // again before it fires. Timers of other threads are theirs to fire.
+    const std::thread::id self = std::this_thread::get_id();
+    std::vector<CIdleTimer*> timers;
+    {
+        std::lock_guard<std::mutex> lock(gRunningMutex);
+        for (CIdleTimer* t : Running())
+            if (t->thread == self)
+                timers.push_back(t);
+    }
     for (CIdleTimer* t : timers) {
-        auto& live = Running();
-        if (std::find(live.begin(), live.end(), t) == live.end())
-            continue;
+        {
+            std::lock_guard<std::mutex> lock(gRunningMutex);
+            auto& live = Running();
+            if (std::find(live.begin(), live.end(), t) == live.end())
+                continue;
+        }
         uint64_t at = now();
         if (at < t->due)
             continue;

@@ -2,8 +2,10 @@
 // Timers that the host's idle drives: nothing runs on a thread of its own.
 // The window back end (or the host's idle call) calls CIdleTimer::pump about
 // every 50 ms, and each running timer whose interval has passed fires once.
-// User-interface thread only.
+// A timer runs on the thread that started it: only that thread's pump fires
+// it, and only that thread stops it.
 #include <cstdint>
+#include <thread>
 
 class CIdleTimer {
 public:
@@ -37,4 +39,5 @@ private:
     uint32_t interval;
     uint64_t due;
     bool running;
+    std::thread::id thread;
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace toolkit_test;
 
 namespace {
@@ -56,6 +58,25 @@ TEST_F(TimerTest, FiresOncePerIntervalWhenPumped)
     gNow = 5000;
     CIdleTimer::pump();
     EXPECT_EQ(ticks.count, 4);
+}
+
+TEST_F(TimerTest, EachThreadFiresOnlyTheTimersItStarted)
+{
+    Ticks here, there;
+    CIdleTimer mine(Ticks::fire, &here, 50);
+    mine.start();
+    std::thread other([&] {
+        CIdleTimer theirs(Ticks::fire, &there, 50);
+        theirs.start();
+        gNow += 100;
+        CIdleTimer::pump();
+        theirs.stop();
+    });
+    other.join();
+    EXPECT_EQ(there.count, 1);
+    EXPECT_EQ(here.count, 0);
+    CIdleTimer::pump();
+    EXPECT_EQ(here.count, 1);
 }
 
 TEST_F(TimerTest, ACallbackMayStopAnotherTimer)
