@@ -88,7 +88,7 @@ public:
     double sampleRate;
     brv::AtomicFlag bypass;
     CPresetRecord* currentPreset;
-    double tempo;
+    brv::RelaxedAtomic<double> tempo;   // written by the host tempo sync, read by the editor
     brv::ChangeFlag parametersChanged;
     brv::AtomicFlag fullUpdateNeeded;
     std::string longName;

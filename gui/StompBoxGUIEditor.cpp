@@ -285,11 +285,16 @@ void CBRVStompBoxGUIEditor::drainQueues()
             if (more)
                 displayTextEnabled = false;
             setParameter(change.index, change.value);
+            // At most one queue's worth per idle: a host that keeps sending
+            // must not hold the user-interface thread here.
+            size_t shown = 1;
             while (more) {
                 change = next;
-                more = pending.Pop(next);
+                more = ++shown < kPendingCapacity && pending.Pop(next);
                 setParameter(change.index, change.value);
             }
+            if (shown >= kPendingCapacity)
+                changesPending = true;
             if (display)
                 display->setText(kept.c_str());
         }

@@ -145,6 +145,8 @@ TEST_P(EditorThreads, EditorAndAudioThreadsShareThePlugIn)
     ASSERT_NE(editor, nullptr);
     const int params = plugin.getAeffect()->numParams;
     const int presets = plugin.currentAlgorithm->CountFactoryPresets();
+    // The panel open: its idle reads what the audio thread writes.
+    ASSERT_TRUE(editor->open(nullptr));
 
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0};
@@ -174,6 +176,7 @@ TEST_P(EditorThreads, EditorAndAudioThreadsShareThePlugIn)
     }
     stop = true;
     audio.join();
+    editor->close();
     EXPECT_GE(blocks.load(), 1);
 }
 
