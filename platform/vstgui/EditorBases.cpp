@@ -51,8 +51,10 @@ void AEffGUIEditor::close()
 
 void AEffGUIEditor::idle()
 {
-    if (frame)
+    if (frame) {
+        frame->pumpEvents();
         frame->idle();
+    }
 }
 
 void AEffGUIEditor::draw(ERect* area)
@@ -100,8 +102,10 @@ void PluginGUIEditor::close()
 
 void PluginGUIEditor::idle()
 {
-    if (frame)
+    if (frame) {
+        frame->pumpEvents();
         frame->idle();
+    }
 }
 
 void PluginGUIEditor::draw(ERect* area)
