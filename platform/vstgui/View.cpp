@@ -374,7 +374,7 @@ void CFrame::present(const CRect& region)
 
 void CFrame::keyboardWanted()
 {
-    // The popup takes Escape.
+    // Keys go to the view with the focus, and to an open menu (Escape).
     if (window)
         window->setKeyboardFocus(focusView || popupView);
 }

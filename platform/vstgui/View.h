@@ -222,7 +222,8 @@ public:
     // that uses it.
     bool onWheel(const CPoint& where, float distance, const CButtonState& buttons) override;
 
-    // The window takes the keyboard while a view has the focus.
+    // The window takes the keyboard while a view has the focus or a menu
+    // is open.
     void setFocusView(CView* view);
     CView* getFocusView() const { return focusView; }
 
