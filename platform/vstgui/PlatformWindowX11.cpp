@@ -31,8 +31,8 @@ uint32_t Channel(uint8_t c, uint32_t mask)
     if (!mask)
         return 0;
     const int shift = LowestBit(mask);
-    const uint32_t top = mask >> shift;
-    return ((uint32_t(c) * top + 127) / 255) << shift & mask;
+    const uint64_t top = mask >> shift;
+    return uint32_t((uint64_t(c) * top + 127) / 255 << shift) & mask;
 }
 
 bool IsLatin1Lower(uint32_t s)
