@@ -51,10 +51,11 @@ void AEffGUIEditor::close()
 
 void AEffGUIEditor::idle()
 {
-    if (frame) {
+    if (frame)
         frame->pumpEvents();
+    // A click may have closed the editor.
+    if (frame)
         frame->idle();
-    }
 }
 
 void AEffGUIEditor::draw(ERect* area)
@@ -102,10 +103,11 @@ void PluginGUIEditor::close()
 
 void PluginGUIEditor::idle()
 {
-    if (frame) {
+    if (frame)
         frame->pumpEvents();
+    // A click may have closed the editor.
+    if (frame)
         frame->idle();
-    }
 }
 
 void PluginGUIEditor::draw(ERect* area)

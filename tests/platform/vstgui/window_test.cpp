@@ -277,6 +277,35 @@ TEST_F(OffscreenTest, EditorIdlePumpsTheWindowBeforeItDraws)
     EXPECT_EQ(CountedWindow::alive, 0);
 }
 
+// A click whose report closes the editor: the frame and its window outlive
+// the pump that delivered it, and idle then draws nothing.
+TEST_F(OffscreenTest, AClickThatClosesTheEditorEndsItsIdleQuietly)
+{
+    struct Closer : CControlListener {
+        AEffGUIEditor* editor = nullptr;
+        int heard = 0;
+        void valueChanged(CControl*) override
+        {
+            ++heard;
+            editor->close();
+        }
+    } closer;
+    NoEffect effect;
+    auto* editor = new VstEditor(&effect);
+    closer.editor = editor;
+    editor->open(&host);
+    auto* frame = new CFrame(CRect(0, 0, kWidth, kHeight), &host, nullptr);
+    frame->addView(new COnOffButton(kButtonRect, &closer, kButtonTag, nullptr));
+    editor->attach(frame);
+    OffscreenTest::WindowOf(frame).queueClick(Centre(kButtonRect).x, Centre(kButtonRect).y);
+    OffscreenTest::WindowOf(frame).queueClick(Centre(kButtonRect).x, Centre(kButtonRect).y);
+    editor->idle();
+    EXPECT_EQ(editor->getFrame(), nullptr);
+    EXPECT_EQ(closer.heard, 2);   // the pump under way delivers the rest
+    EXPECT_EQ(CountedWindow::alive, 0);
+    editor->idle();
+}
+
 #if defined(__linux__)
 
 namespace x11 = brv::x11;
