@@ -100,18 +100,30 @@ struct X11Test : ::testing::Test {
         return xcb_window_t(reinterpret_cast<uintptr_t>(frame->getPlatformWindow()->getNativeHandle()));
     }
 
-    // Pumps the frame until done() holds, for at most two seconds (the
-    // frame's connection sees the server's events a little later than ours).
-    static bool PumpUntil(CFrame* frame, const std::function<bool()>& done)
+    // Waits until done() holds, for at most two seconds: the frame's
+    // connection and ours reach the server apart, so what one sent shows
+    // on the other a little later. The frame, when given, is pumped.
+    static bool Eventually(const std::function<bool()>& done, CFrame* frame = nullptr)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
-            frame->pumpEvents();
+            if (frame)
+                frame->pumpEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
+    }
+    static bool PumpUntil(CFrame* frame, const std::function<bool()>& done)
+    {
+        return Eventually(done, frame);
+    }
+    ::testing::AssertionResult eventuallyShows(CFrame* frame, const CRect& area, bool pump = false)
+    {
+        ::testing::AssertionResult last = ::testing::AssertionFailure();
+        Eventually([&] { return bool(last = showsTheBuffer(frame, area)); }, pump ? frame : nullptr);
+        return last;
     }
 
     void sendButton(xcb_window_t to, uint8_t type, xcb_button_t button, CPoint at, uint16_t state = 0)
@@ -168,9 +180,9 @@ struct X11Test : ::testing::Test {
         return 0;
     }
 
-    // The window's pixels as the server holds them, decoded here from the
-    // server's description of its formats.
-    ::testing::AssertionResult showsTheBuffer(CFrame* frame)
+    // The window's pixels in area as the server holds them, decoded here
+    // from the server's description of its formats.
+    ::testing::AssertionResult showsTheBuffer(CFrame* frame, const CRect& area)
     {
         const xcb_window_t child = WindowOf(frame);
         Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
@@ -202,8 +214,8 @@ struct X11Test : ::testing::Test {
             return int(((v & mask) >> shift) * 255 / top);
         };
         const CDrawContext& buffer = frame->getBackBuffer();
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
+        for (int y = int(area.top); y < int(area.bottom); ++y)
+            for (int x = int(area.left); x < int(area.right); ++x) {
                 const uint8_t* p = data + size_t(y) * stride + size_t(x) * size_t(bpp / 8);
                 uint32_t v = 0;
                 for (int b = 0; b < bpp / 8; ++b)
@@ -247,14 +259,15 @@ TEST_F(X11Test, TheChildWindowShowsTheBackBufferAndItsExposedParts)
         EXPECT_EQ(g->y, 0);
         EXPECT_EQ(g->width, kWidth);
         EXPECT_EQ(g->height, kHeight);
+    }
+    EXPECT_TRUE(Eventually([&] {
         Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
             connection, xcb_get_window_attributes(connection, child), nullptr));
-        ASSERT_TRUE(a);
-        EXPECT_EQ(a->map_state, XCB_MAP_STATE_VIEWABLE);
-    }
+        return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    }));
+    const CRect whole(0, 0, kWidth, kHeight);
     EXPECT_TRUE(panel.frame->idle());
-    sync();
-    EXPECT_TRUE(showsTheBuffer(panel.frame));
+    EXPECT_TRUE(eventuallyShows(panel.frame, whole));
 
     // A change shows only its region: paint the rest over from here, and
     // only the button's rectangle becomes the buffer's again.
@@ -265,15 +278,12 @@ TEST_F(X11Test, TheChildWindowShowsTheBackBufferAndItsExposedParts)
     sync();
     panel.button->setValue(1.f);
     EXPECT_TRUE(panel.frame->idle());
-    sync();
-    EXPECT_FALSE(showsTheBuffer(panel.frame));
+    EXPECT_TRUE(eventuallyShows(panel.frame, kButtonRect));
+    EXPECT_FALSE(showsTheBuffer(panel.frame, whole));
     // An expose of the whole window brings the rest back.
     xcb_clear_area(connection, 1, child, 0, 0, 0, 0);
     xcb_flush(connection);
-    EXPECT_TRUE(PumpUntil(panel.frame, [&] {
-        sync();
-        return bool(showsTheBuffer(panel.frame));
-    }));
+    EXPECT_TRUE(eventuallyShows(panel.frame, whole, true));
     xcb_free_gc(connection, gc);
 }
 
@@ -418,8 +428,7 @@ TEST_F(X11Test, TwentyFramesInARowLeaveNothingBehind)
         sendClick(WindowOf(panel.frame), 1, Centre(kButtonRect));
         panel.frame->pumpEvents();
     }
-    sync();
-    EXPECT_TRUE(childrenOfParent().empty());
+    EXPECT_TRUE(Eventually([&] { return childrenOfParent().empty(); }));
     EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
