@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the tools need (Debian 12: cairo and
-# the Liberation fonts draw the panels' artwork at build time), with the
+# the Liberation fonts draw the panels' artwork at build time, XCB is the
+# editor's window, a virtual X server runs the window tests), with the
 # German locale that the tests write preset banks under. Runs as root, or as
 # a user who may use sudo: it then runs itself again through sudo. Safe to
 # run again; it asks nothing.
@@ -24,6 +25,7 @@ apt-get install -y --no-install-recommends \
   libtinyxml-dev libsndfile1-dev \
   g++-mingw-w64-x86-64 \
   libcairo2-dev fonts-liberation2 libstb-dev \
+  libxcb1-dev xvfb xauth \
   python3 locales
 
 # A locale with a decimal comma, as GUI hosts set one: the bank tests write

@@ -3,14 +3,31 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+
+# The window tests talk to an X server: a virtual one for each run (kept up
+# between clients). Under CI they must find it, failing instead of skipping.
+with_display() {
+  if command -v xvfb-run >/dev/null 2>&1; then
+    if [ -n "${CI:-}" ]; then
+      export BRV_REQUIRE_DISPLAY=1
+    fi
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"
+  elif [ -n "${CI:-}" ]; then
+    echo "xvfb-run missing (tools/setup.sh installs it)" >&2
+    return 1
+  else
+    "$@"
+  fi
+}
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+with_display ctest --test-dir build --output-on-failure -j "$jobs"
 
 # Once more under the address and undefined-behaviour sanitizers.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRV_SANITIZE=ON -DBRV_BUILD_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+with_display ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 # The plug-ins shared by a host's two threads, under the thread sanitizer:
 # any report fails the test.

@@ -36,6 +36,21 @@ void Release(CBitmap* b)
         b->forget();
 }
 
+// A notch of the wheel moves a knob or fader by a hundredth of its range (a
+// thousandth with Shift), reported as a gesture of its own.
+bool WheelStep(CControl& c, float distance, const CButtonState& buttons)
+{
+    const double step = ((buttons & kShift) ? 0.001 : 0.01) * (double(c.getMax()) - double(c.getMin()));
+    const float old = c.getValue();
+    c.setValue(float(double(old) + double(distance) * step));
+    if (c.getValue() == old)
+        return true;
+    c.beginEdit();
+    c.valueChanged();
+    c.endEdit();
+    return true;
+}
+
 } // namespace
 
 // ---- CKnob
@@ -131,6 +146,11 @@ CMouseEventResult CKnob::onMouseUp(CPoint&, const CButtonState&)
     dragging = false;
     endEdit();
     return kMouseEventHandled;
+}
+
+bool CKnob::onWheel(const CPoint&, float distance, const CButtonState& buttons)
+{
+    return WheelStep(*this, distance, buttons);
 }
 
 // ---- CAnimKnob
@@ -397,6 +417,11 @@ CMouseEventResult CSlider::onMouseUp(CPoint&, const CButtonState&)
     dragging = false;
     endEdit();
     return kMouseEventHandled;
+}
+
+bool CSlider::onWheel(const CPoint&, float distance, const CButtonState& buttons)
+{
+    return WheelStep(*this, distance, buttons);
 }
 
 CVerticalSlider::CVerticalSlider(const CRect& size, CControlListener* listener, int32_t tag,

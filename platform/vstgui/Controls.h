@@ -8,7 +8,8 @@
 // A knob: the background is the body, the handle bitmap is drawn centred on
 // an arc from lower left (minimum) over the top to lower right (maximum).
 // Dragging up raises the value (200 pixels for the whole range, 2000 with
-// Shift); a double click returns it to its default.
+// Shift); a double click returns it to its default. A notch of the wheel
+// moves it by a hundredth of the range (a thousandth with Shift).
 class CKnob : public CControl {
 public:
     CKnob(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
@@ -20,6 +21,7 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
+    bool onWheel(const CPoint& where, float distance, const CButtonState& buttons) override;
 
     // Where the handle's top-left corner goes for the current value.
     CPoint getHandlePosition() const;
@@ -152,12 +154,14 @@ public:
 // a vertical fader, kLeft at the left of a horizontal one; otherwise at the
 // top, or at the right. Pressing off the handle brings the handle's centre to
 // the mouse; a drag then moves it; a double click gives the default value.
+// The wheel moves it as it moves a knob.
 class CSlider : public CControl {
 public:
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
+    bool onWheel(const CPoint& where, float distance, const CButtonState& buttons) override;
     ~CSlider() override;
 
     // The handle's rectangle for the current value, in panel coordinates.

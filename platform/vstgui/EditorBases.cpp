@@ -52,6 +52,9 @@ void AEffGUIEditor::close()
 void AEffGUIEditor::idle()
 {
     if (frame)
+        frame->pumpEvents();
+    // A click may have closed the editor.
+    if (frame)
         frame->idle();
 }
 
@@ -100,6 +103,9 @@ void PluginGUIEditor::close()
 
 void PluginGUIEditor::idle()
 {
+    if (frame)
+        frame->pumpEvents();
+    // A click may have closed the editor.
     if (frame)
         frame->idle();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The editor bases of the two host formats. Each holds the frame of an open
-// editor and hears the begin and end of every gesture on its controls. No
-// native window is made here: open keeps the parent handle and the frame
-// draws offscreen until a window back end shows it.
+// editor and hears the begin and end of every gesture on its controls. open
+// keeps the parent handle; a frame made with it shows itself in a window of
+// its own there.
 #include "platform/vst/AudioEffect.h"
 #include "platform/vstgui/View.h"
 
@@ -19,7 +19,8 @@ public:
     bool open(void* parentWindow) override;
     // Releases the frame, if the derived editor has not taken it.
     void close() override;
-    // Redraws what is dirty in the frame.
+    // Hands the window's mouse and keys to the frame, then redraws what is
+    // dirty in it.
     void idle() override;
     // Redraws the rectangle of the frame now.
     virtual void draw(ERect* area);

@@ -1,5 +1,7 @@
 #include "platform/vstgui/View.h"
 
+#include "platform/vstgui/PlatformWindow.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -51,6 +53,8 @@ CMouseEventResult CView::onMouseUp(CPoint&, const CButtonState&)
 }
 
 bool CView::onKeyDown(int32_t, const char*) { return false; }
+
+bool CView::onWheel(const CPoint&, float, const CButtonState&) { return false; }
 
 void CView::invalid()
 {
@@ -180,8 +184,10 @@ CFrame::CFrame(const CRect& r, void* systemWindow, CFrameEditor* editor)
     : CViewContainer(CRect(r).normalize()),
       backBuffer(PixelOf(size.getWidth()), PixelOf(size.getHeight())), editor(editor),
       systemWindow(systemWindow), modalView(nullptr), popupView(nullptr), focusView(nullptr),
-      mouseTarget(nullptr)
+      mouseTarget(nullptr), window(nullptr)
 {
+    if (systemWindow)
+        window = CreatePlatformWindow(systemWindow, size);
 }
 
 CFrame::~CFrame()
@@ -193,6 +199,21 @@ CFrame::~CFrame()
         modalView->forget();
     popupView = modalView = nullptr;
     CFrame::removeAll(true);
+    IPlatformWindow* w = window;
+    window = nullptr;
+    delete w;
+}
+
+bool CFrame::pumpEvents()
+{
+    if (!window)
+        return false;
+    // A handler may drop the frame's last other reference: the window lives
+    // until the pump is done.
+    remember();
+    bool alive = window->pumpEvents(*this);
+    forget();
+    return alive;
 }
 
 bool CFrame::setModalView(CView* view)
@@ -234,6 +255,7 @@ void CFrame::setPopupView(CView* view)
         view->setDirty(true);
         mouseTarget = nullptr;
     }
+    keyboardWanted();
 }
 
 bool CFrame::removeView(CView* view, bool withForget)
@@ -260,6 +282,7 @@ void CFrame::childRemoved(CView* view)
     }
     if (mouseTarget == view)
         mouseTarget = nullptr;
+    keyboardWanted();
 }
 
 void CFrame::detachChild(CView* view)
@@ -323,6 +346,8 @@ bool CFrame::idle()
         drawRegion(r);
     for (CView* v : drawn)
         v->setDirty(false);
+    for (const CRect& r : regions)
+        present(r);
     return true;
 }
 
@@ -337,7 +362,21 @@ const CDrawContext& CFrame::render()
     if (popupView)
         popupView->setDirty(false);
     CView::setDirty(false);
+    present(size);
     return backBuffer;
+}
+
+void CFrame::present(const CRect& region)
+{
+    if (window)
+        window->present(backBuffer, region);
+}
+
+void CFrame::keyboardWanted()
+{
+    // Keys go to the view with the focus, and to an open menu (Escape).
+    if (window)
+        window->setKeyboardFocus(focusView || popupView);
 }
 
 void CFrame::drawRegion(const CRect& region)
@@ -370,6 +409,7 @@ void CFrame::setFocusView(CView* view)
         old->looseFocus();
     if (view)
         view->takeFocus();
+    keyboardWanted();
 }
 
 CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons)
@@ -445,6 +485,27 @@ bool CFrame::onKeyDown(int32_t key, const char* utf8)
     bool used = v->onKeyDown(key, utf8);
     v->forget();
     return used;
+}
+
+bool CFrame::onWheel(const CPoint& where, float distance, const CButtonState& buttons)
+{
+    auto to = [&](CView* v) {
+        v->remember();
+        bool used = v->onWheel(where, distance, buttons);
+        v->forget();
+        return used;
+    };
+    if (popupView || modalView)
+        return to(popupView ? popupView : modalView);
+    // By index: a view may leave the frame while it handles the wheel.
+    for (size_t i = children.size(); i-- > 0;) {
+        if (i >= children.size())
+            continue;
+        CView* v = children[i];
+        if (v->getMouseEnabled() && v->getViewSize().pointInside(where) && to(v))
+            return true;
+    }
+    return false;
 }
 
 bool CFrame::isTypeOf(const char* name) const

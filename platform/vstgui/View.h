@@ -12,6 +12,7 @@
 class CControl;
 class CFrame;
 class CViewContainer;
+class IPlatformWindow;
 
 // Mouse buttons and modifier keys of one mouse event.
 enum {
@@ -84,6 +85,9 @@ public:
     virtual CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons);
     // A key while the view has the focus; true when it used the key.
     virtual bool onKeyDown(int32_t key, const char* utf8);
+    // The mouse wheel over the view: distance in notches, positive away
+    // from the user. True when the view used it.
+    virtual bool onWheel(const CPoint& where, float distance, const CButtonState& buttons);
     virtual void takeFocus() {}
     virtual void looseFocus() {}
 
@@ -168,13 +172,19 @@ protected:
 // every mouse event) and over that the popup (an open menu), each at most one.
 class CFrame : public CViewContainer {
 public:
-    // No native window is made: the buffer is drawn offscreen and a window
-    // back end shows it.
+    // Given a system window (the host's), the frame makes its own window in
+    // it, which shows what idle draws; without one it stays offscreen.
     CFrame(const CRect& size, void* systemWindow, CFrameEditor* editor);
+    // Deletes the window.
     ~CFrame() override;
 
     CFrameEditor* getEditor() const { return editor; }
     void* getSystemWindow() const { return systemWindow; }
+    // Null for an offscreen frame, or where no window could be made.
+    IPlatformWindow* getPlatformWindow() const { return window; }
+    // Delivers the window's waiting mouse and keys; false when there is no
+    // window or it is gone.
+    bool pumpEvents();
 
     // Shows view over the panel, taking the mouse; null takes it away. The
     // frame keeps the reference it is handed, which removeView with
@@ -208,7 +218,12 @@ public:
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     bool onKeyDown(int32_t key, const char* utf8) override;
+    // To the popup, the modal view, or the topmost view under the mouse
+    // that uses it.
+    bool onWheel(const CPoint& where, float distance, const CButtonState& buttons) override;
 
+    // The window takes the keyboard while a view has the focus or a menu
+    // is open.
     void setFocusView(CView* view);
     CView* getFocusView() const { return focusView; }
 
@@ -221,6 +236,8 @@ protected:
 
 private:
     void drawRegion(const CRect& region);
+    void present(const CRect& region);
+    void keyboardWanted();
 
     CDrawContext backBuffer;
     std::vector<CRect> invalidRects;
@@ -230,6 +247,7 @@ private:
     CView* popupView;
     CView* focusView;
     CView* mouseTarget;
+    IPlatformWindow* window;
 };
 
 // Told of every change a control reports.
