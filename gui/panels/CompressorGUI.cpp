@@ -4,6 +4,7 @@
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
 #include "gui/panels/DynamicsControls.h"
+#include "gui/panels/PanelParts.h"
 
 using namespace brv;
 
@@ -27,7 +28,7 @@ CBRVCompressorGUI::CBRVCompressorGUI(CBRVDSPAlgInterface* algorithm, CControlLis
 {
     addControl(PanelTag(3), MakeSmallKnob(container, listener, PanelTag(3), kRaisedLeftPlace));
     addControl(PanelTag(4), MakeSmallKnob(container, listener, PanelTag(4), kRaisedRightPlace));
-    addControl(PanelTag(6), MakeSlideSwitch(container, listener, PanelTag(6), kSwitchPlace));
+    addControl(PanelTag(6), MakeSlideSwitch(container, listener, PanelTag(6), kSwitchPlace, 400, 2));
 
     // In the common LED's column, between the two raised knobs.
     ledTag = getMaxTag() + 1;

@@ -2,7 +2,7 @@
 
 #include "core/DSPAlgInterface.h"
 #include "gui/ControlTags.h"
-#include "gui/panels/DynamicsControls.h"
+#include "gui/panels/PanelParts.h"
 
 #include <cstring>
 #include <string>
