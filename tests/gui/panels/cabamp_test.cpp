@@ -101,14 +101,6 @@ bool IsPanelOf(int effectId, const CBRVStompBoxCtrlBaseSet* panel)
 
 const int kAllSix[] = {kPowerAmp, kBassPreamp, kSpeakerBass, kSpeakerGuitar, kToneBass, kToneGuitar};
 
-std::set<int32_t> Tags(std::initializer_list<int32_t> proToolsTags)
-{
-    std::set<int32_t> out;
-    for (int32_t t : proToolsTags)
-        out.insert(PanelTag(t));
-    return out;
-}
-
 // Pixel probes on the rendered panel.
 
 struct Rendered : PanelFrame {
@@ -142,12 +134,12 @@ TEST(CabAmpPanels, EachEffectIdGetsItsPanelWithItsOwnSetOfTags)
     };
     // The common frame's own controls, 15 to 22, 35 and 36, stay on every panel.
     const Case cases[] = {
-        {kSpeakerGuitar, Tags({1, 2, 3, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
-        {kSpeakerBass, Tags({1, 2, 3, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
-        {kToneGuitar, Tags({1, 2, 3, 4, 5, 6, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
-        {kToneBass, Tags({1, 2, 3, 4, 5, 6, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
-        {kBassPreamp, Tags({1, 2, 3, 4, 5, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
-        {kPowerAmp, Tags({1, 2, 3, 4, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36, 37})},
+        {kSpeakerGuitar, PanelTags({1, 2, 3, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
+        {kSpeakerBass, PanelTags({1, 2, 3, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
+        {kToneGuitar, PanelTags({1, 2, 3, 4, 5, 6, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
+        {kToneBass, PanelTags({1, 2, 3, 4, 5, 6, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
+        {kBassPreamp, PanelTags({1, 2, 3, 4, 5, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
+        {kPowerAmp, PanelTags({1, 2, 3, 4, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36, 37})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.effectId);

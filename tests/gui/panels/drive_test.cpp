@@ -66,16 +66,6 @@ std::set<int32_t> CommonTags(std::initializer_list<int32_t> parameterTags)
     return tags;
 }
 
-std::set<int32_t> Tags(CBRVCtrlSetInterface* set)
-{
-    std::set<int32_t> tags;
-    set->resetControlCursor();
-    int32_t tag = 0;
-    while (set->getNextControl(tag))
-        tags.insert(tag);
-    return tags;
-}
-
 // A panel as the editor makes it: by effect id, over its pedal's bitmaps as
 // its VST plug-in loads them.
 using Built = PanelFixture;

@@ -49,24 +49,6 @@ int Misses(const CDrawContext& panel, int left, int top, const CBitmap* bitmap, 
     return misses;
 }
 
-std::vector<int32_t> Tags(CBRVStompBoxCtrlBaseSet* set)
-{
-    std::vector<int32_t> tags;
-    set->resetControlCursor();
-    int32_t tag = 0;
-    while (set->getNextControl(tag))
-        tags.push_back(tag);
-    return tags;
-}
-
-std::vector<int32_t> PanelTags(std::initializer_list<int32_t> proToolsTags)
-{
-    std::vector<int32_t> tags;
-    for (int32_t t : proToolsTags)
-        tags.push_back(PanelTag(t));
-    return tags;
-}
-
 // ---- graphic equalisers ----------------------------------------------------
 
 PanelFixture GraphicEQ(int effectId)

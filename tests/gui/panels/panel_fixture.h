@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,26 @@ struct Recorder : CControlListener {
     std::vector<CControl*> changes;
     void valueChanged(CControl* control) override { changes.push_back(control); }
 };
+
+// The tags of the controls a set holds.
+inline std::set<int32_t> Tags(CBRVCtrlSetInterface* set)
+{
+    std::set<int32_t> tags;
+    set->resetControlCursor();
+    int32_t tag = 0;
+    while (set->getNextControl(tag))
+        tags.insert(tag);
+    return tags;
+}
+
+// Pro Tools tags in the build's numbering.
+inline std::set<int32_t> PanelTags(std::initializer_list<int32_t> proToolsTags)
+{
+    std::set<int32_t> tags;
+    for (int32_t t : proToolsTags)
+        tags.insert(brv::PanelTag(t));
+    return tags;
+}
 
 // A panel's controls in a frame of the editor's size, over its background.
 struct PanelFrame {
