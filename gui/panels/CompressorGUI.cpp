@@ -52,9 +52,7 @@ void CBRVCompressorGUI::idleUpdate()
 
 void CBRVCompressorGUI::updateInfoText(int32_t index, float /*value*/)
 {
-    if (index != kRatioTag || !algorithm)
-        return;
-    const CParameter* ratio = algorithm->GetParameter(kRatioTag);
+    const CParameter* ratio = ChangedParameter(algorithm, index, kRatioTag);
     if (!ratio)
         return;
     // The stored value, not the argument: the text follows what the

@@ -1,5 +1,6 @@
 #include "gui/panels/PanelParts.h"
 
+#include "core/DSPAlgInterface.h"
 #include "gui/ControlTags.h"
 
 #include <charconv>
@@ -90,6 +91,11 @@ void SnapSelector(CControl* selector, int32_t positions, float nudge)
     if (k > last)
         k = last;
     selector->setValue((float(k) + nudge) / float(last));
+}
+
+CParameter* ChangedParameter(const CBRVDSPAlgInterface* algorithm, int32_t index, int32_t tag)
+{
+    return index == tag && algorithm ? algorithm->GetParameter(tag) : nullptr;
 }
 
 std::string FixedText(double v, int decimals)

@@ -1,6 +1,7 @@
 #pragma once
 // The controls the pedal panels put on top of the common frame, made one way
 // for every panel, and the display line they write. User-interface thread only.
+#include "core/Parameter.h"
 #include "gui/StompBoxCtrlBaseSet.h"
 
 #include <cstdint>
@@ -45,6 +46,10 @@ CMovieBitmap* MakeActivityLed(const CBRVStompBoxGUIContainer* container, CContro
 // steps through them. The value becomes (k + nudge) / (positions - 1); a
 // small nudge keeps a list parameter from truncating to the entry below.
 void SnapSelector(CControl* selector, int32_t positions, float nudge);
+
+// The parameter of `tag` when a change of `index` is one of it and there is
+// an algorithm; null otherwise.
+CParameter* ChangedParameter(const CBRVDSPAlgInterface* algorithm, int32_t index, int32_t tag);
 
 // `v` with `decimals` fixed digits and a dot under any locale; empty if it
 // does not fit.
