@@ -1,8 +1,7 @@
 #include "gui/panels/AmpPanelParts.h"
 
 #include "gui/ControlTags.h"
-#include "gui/panels/DynamicsControls.h"
-#include "gui/panels/ModulationPanelParts.h"
+#include "gui/panels/PanelParts.h"
 
 namespace brv {
 
@@ -19,23 +18,17 @@ constexpr CCoord kToneKnobRaise = 18;
 
 } // namespace
 
-CVerticalSwitch* MakeLever(const CBRVStompBoxGUIContainer* container, CControlListener* listener,
-                           int32_t tag, int32_t entry, int32_t bitmapId, int32_t positions)
-{
-    CBitmap* strip = container->getBitmap(bitmapId);
-    return new CVerticalSwitch(container->placeControl(entry, bitmapId, positions), listener, tag, positions,
-                               strip ? strip->getHeight() / positions : 0, positions, strip, CPoint(0, 0));
-}
-
-void AddToneControls(CBRVStompBoxCtrlBaseSet& set, CControlListener* listener, int32_t switchBitmapId,
+void AddToneControls(CBRVStompBoxCtrlBaseSet* set, CControlListener* listener, int32_t switchBitmapId,
                      int32_t positions)
 {
+    const CBRVStompBoxGUIContainer* container = set->getContainer();
     for (int32_t knob = 0; knob < 4; ++knob) {
         const int32_t tag = PanelTag(2 + knob);
-        set.addControl(tag, MakeSmallKnob(set.getContainer(), listener, tag, kFirstToneKnobPlace + knob, 0,
-                                          -kToneKnobRaise));
+        set->addControl(tag, MakeSmallKnob(container, listener, tag, kFirstToneKnobPlace + knob, 0,
+                                           -kToneKnobRaise));
     }
-    AddSlideSwitch(set, listener, PanelTag(6), kToneTypePlace, switchBitmapId, positions);
+    set->addControl(PanelTag(6), MakeSlideSwitch(container, listener, PanelTag(6), kToneTypePlace,
+                                                 switchBitmapId, positions));
 }
 
 } // namespace brv

@@ -2,7 +2,7 @@
 
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
-#include "gui/panels/ModulationPanelParts.h"
+#include "gui/panels/PanelParts.h"
 
 using namespace brv;
 
@@ -18,7 +18,7 @@ CBRVAutoPanGUI::CBRVAutoPanGUI(CBRVDSPAlgInterface* algorithm, CControlListener*
     addTapButton(listener, PanelTag(7));
     addSyncDivisionMenu(listener, PanelTag(6));
     container->loadBitmap(320);
-    AddSelector(*this, listener, kWaveShapeTag, 1, 320, kWaveShapes, 45);
+    addControl(kWaveShapeTag, MakeSelector(container, listener, kWaveShapeTag, 1, 320, kWaveShapes, 45));
     initControlsFromParameters();
 }
 

@@ -3,8 +3,8 @@
 #include "dsp/drive_eq_dynamics/AutoTunerDSP.h"
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
+#include "gui/panels/PanelParts.h"
 
-#include <charconv>
 #include <cstring>
 #include <initializer_list>
 
@@ -73,12 +73,12 @@ CBRVAutoTunerGUI::CBRVAutoTunerGUI(CBRVDSPAlgInterface* algorithm, CControlListe
 
     CBitmap* bitmap = container->getBitmap(110);
     size = container->placeControl(kStepDownPlace, 110, 2);
-    addControl(kTunerStepDownTag, new CKickButton(size, listener, kTunerStepDownTag,
-                                                  bitmap ? bitmap->getHeight() / 2 : 0, bitmap, zeroOffset));
+    addControl(kTunerStepDownTag, new CKickButton(size, listener, kTunerStepDownTag, FrameHeight(bitmap, 2),
+                                                  bitmap, zeroOffset));
     bitmap = container->getBitmap(109);
     size = container->placeControl(kStepUpPlace, 109, 2);
-    addControl(kTunerStepUpTag, new CKickButton(size, listener, kTunerStepUpTag,
-                                                bitmap ? bitmap->getHeight() / 2 : 0, bitmap, zeroOffset));
+    addControl(kTunerStepUpTag, new CKickButton(size, listener, kTunerStepUpTag, FrameHeight(bitmap, 2),
+                                                bitmap, zeroOffset));
 
     flatLamp = Lamp(container, kFlatLampPlace, 211, 210);
     addControl(kTunerFlatLampTag, flatLamp);
@@ -151,12 +151,7 @@ void CBRVAutoTunerGUI::showReading(const TunerReading& reading, bool bypassed)
     if (reading.frequency == 0) {
         frequencyText->setText("");
     } else {
-        char text[64] = " ";
-        auto result = std::to_chars(text + 1, text + sizeof text - 4, double(reading.frequency),
-                                    std::chars_format::fixed, 2);
-        char* end = result.ec == std::errc() ? result.ptr : text + 1;
-        std::memcpy(end, " Hz", 4);
-        frequencyText->setText(text);
+        frequencyText->setText((" " + FixedText(double(reading.frequency), 2) + " Hz").c_str());
     }
 
     const double d = reading.deviation;
@@ -174,9 +169,8 @@ void CBRVAutoTunerGUI::showReading(const TunerReading& reading, bool bypassed)
 void CBRVAutoTunerGUI::updateInfoText(int32_t, float)
 {
     CParameter* a4 = algorithm ? algorithm->GetParameter(kA4Tag) : nullptr;
-    if (auto* display = dynamic_cast<CTextEdit*>(getControl(kDisplayTag)))
-        if (a4)
-            display->setText(a4->GetValueText(true, true).c_str());
+    if (a4)
+        ShowOnDisplay(this, a4->GetValueText(true, true));
 }
 
 BRV_PANEL_CREATOR(CBRVAutoTunerGUI)

@@ -2,7 +2,7 @@
 
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
-#include "gui/panels/ModulationPanelParts.h"
+#include "gui/panels/PanelParts.h"
 
 using namespace brv;
 
@@ -11,9 +11,9 @@ CBRVAutoWahGUI::CBRVAutoWahGUI(CBRVDSPAlgInterface* algorithm, CControlListener*
     : CBRVStompBoxCtrlBaseSet(algorithm, listener, container, effectId)
 {
     // Rate and depth sit raised between sensitivity and centre.
-    AddKnob(*this, listener, PanelTag(3), 5, false);
-    AddKnob(*this, listener, PanelTag(4), 6, false);
-    AddSlideSwitch(*this, listener, PanelTag(6), 22, 400, 2);
+    addControl(PanelTag(3), MakeSmallKnob(container, listener, PanelTag(3), 5));
+    addControl(PanelTag(4), MakeSmallKnob(container, listener, PanelTag(4), 6));
+    addControl(PanelTag(6), MakeSlideSwitch(container, listener, PanelTag(6), 22, 400, 2));
     addSyncDivisionMenu(listener, PanelTag(7));
     addTapButton(listener, PanelTag(8));
     initControlsFromParameters();

@@ -3,11 +3,9 @@
 #include "core/ParRelations.h"
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
-#include "gui/panels/ModulationPanelParts.h"
+#include "gui/panels/PanelParts.h"
 
-#include <charconv>
 #include <string>
-#include <system_error>
 
 using namespace brv;
 
@@ -27,14 +25,6 @@ constexpr float kLedLitGreen = 5.f / 9;
 
 enum { kLoopNormal, kLoopBypassing, kLoopSampling, kLoopPlaying };
 
-// printf's fixed digits, with a dot under any locale.
-std::string Fixed(double v, int precision)
-{
-    char digits[400];
-    auto result = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, precision);
-    return result.ec == std::errc() ? std::string(digits, result.ptr) : std::string();
-}
-
 double Normalized(CBRVDSPAlgInterface* algorithm, int32_t key)
 {
     CParameter* parameter = algorithm->GetParameter(key);
@@ -50,13 +40,13 @@ std::string StereoText(CBRVDSPAlgInterface* algorithm)
     const double v = stereo->GetValue();
     if (Normalized(algorithm, kModeKey) == 0.0) {
         if (v < 47)
-            return "Balance: " + Fixed(100 - v, 1) + " % Left";
+            return "Balance: " + FixedText(100 - v, 1) + " % Left";
         if (v > 53)
-            return "Balance: " + Fixed(v, 1) + " % Right";
+            return "Balance: " + FixedText(v, 1) + " % Right";
         return "Balance: Center";
     }
     if (v > 0)
-        return "Stereo: " + Fixed(stereo->GetNormalized() * 100, 0) + " %";
+        return "Stereo: " + FixedText(stereo->GetNormalized() * 100, 0) + " %";
     return "Single Delay";
 }
 
@@ -67,9 +57,9 @@ CBRVBPMDelayGUI::CBRVBPMDelayGUI(CBRVDSPAlgInterface* algorithm, CControlListene
     : CBRVStompBoxCtrlBaseSet(algorithm, listener, container, effectId)
 {
     // Tempo and decay sit raised between effect level and stereo.
-    AddKnob(*this, listener, kTempoKey, 5, false);
-    AddKnob(*this, listener, kDecayKey, 6, false);
-    AddSlideSwitch(*this, listener, kModeKey, 22, 400, 2);
+    addControl(kTempoKey, MakeSmallKnob(container, listener, kTempoKey, 5));
+    addControl(kDecayKey, MakeSmallKnob(container, listener, kDecayKey, 6));
+    addControl(kModeKey, MakeSlideSwitch(container, listener, kModeKey, 22, 400, 2));
     addTapButton(listener, kTapKey);
     addSyncDivisionMenu(listener, PanelTag(7));
     initControlsFromParameters();
@@ -79,29 +69,24 @@ void CBRVBPMDelayGUI::updateInfoText(int32_t index, float value)
 {
     if (!algorithm)
         return;
-    auto* display = static_cast<CTextEdit*>(getControl(kDisplayTag));
     CControl* led = getControl(kLedTag);
-    auto show = [&](const std::string& text) {
-        if (display)
-            display->setText(text.c_str());
-    };
     auto light = [&](float image) {
         if (led)
             led->setValue(image);
     };
 
     if (index == kStereoKey) {
-        show(StereoText(algorithm));
+        ShowOnDisplay(this, StereoText(algorithm));
     } else if (index == kTempoKey) {
         // At the fastest tempo the delay turns into a short room.
         if (value == 1.0f)
-            show("Room Effect Mode");
+            ShowOnDisplay(this, "Room Effect Mode");
     } else if (index == kDecayKey) {
         if (Normalized(algorithm, kDecayKey) == 1.0) {
             // The looper's hold: the footswitch now steps the looper, and
             // the algorithm has switched tapping off.
             light(kLedDark);
-            show("Decay: Hold (Bypassing)");
+            ShowOnDisplay(this, "Decay: Hold (Bypassing)");
             if (CControl* tap = getControl(kTapKey))
                 tap->setValue(0.f);
         } else if (Normalized(algorithm, kTapKey) == 0.0) {
@@ -114,15 +99,15 @@ void CBRVBPMDelayGUI::updateInfoText(int32_t index, float value)
         switch (looper ? looper->GetLoopMode() : kLoopNormal) {
         case kLoopBypassing:
             light(kLedDark);
-            show("Decay: Hold (Bypassing)");
+            ShowOnDisplay(this, "Decay: Hold (Bypassing)");
             break;
         case kLoopSampling:
             light(kLedLitAmber);
-            show("Hold Mode: Sampling");
+            ShowOnDisplay(this, "Hold Mode: Sampling");
             break;
         case kLoopPlaying:
             light(kLedLitGreen);
-            show("Hold Mode: Playing");
+            ShowOnDisplay(this, "Hold Mode: Playing");
             break;
         default:
             break;

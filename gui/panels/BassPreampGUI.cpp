@@ -2,8 +2,7 @@
 
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
-#include "gui/panels/AmpPanelParts.h"
-#include "gui/panels/DynamicsControls.h"
+#include "gui/panels/PanelParts.h"
 
 using namespace brv;
 

@@ -2,7 +2,7 @@
 
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
-#include "gui/panels/ModulationPanelParts.h"
+#include "gui/panels/PanelParts.h"
 
 using namespace brv;
 
@@ -10,7 +10,7 @@ CBRVChorusBassGUI::CBRVChorusBassGUI(CBRVDSPAlgInterface* algorithm, CControlLis
                                      CBRVStompBoxGUIContainer* container, int effectId)
     : CBRVStompBoxCtrlBaseSet(algorithm, listener, container, effectId)
 {
-    AddSlideSwitch(*this, listener, PanelTag(6), 27, 402, 3);
+    addControl(PanelTag(6), MakeSlideSwitch(container, listener, PanelTag(6), 27, 402, 3));
     addTapButton(listener, PanelTag(8));
     addSyncDivisionMenu(listener, PanelTag(7));
     initControlsFromParameters();

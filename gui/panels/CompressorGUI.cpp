@@ -4,6 +4,7 @@
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
 #include "gui/panels/DynamicsControls.h"
+#include "gui/panels/PanelParts.h"
 
 using namespace brv;
 
@@ -27,7 +28,7 @@ CBRVCompressorGUI::CBRVCompressorGUI(CBRVDSPAlgInterface* algorithm, CControlLis
 {
     addControl(PanelTag(3), MakeSmallKnob(container, listener, PanelTag(3), kRaisedLeftPlace));
     addControl(PanelTag(4), MakeSmallKnob(container, listener, PanelTag(4), kRaisedRightPlace));
-    addControl(PanelTag(6), MakeSlideSwitch(container, listener, PanelTag(6), kSwitchPlace));
+    addControl(PanelTag(6), MakeSlideSwitch(container, listener, PanelTag(6), kSwitchPlace, 400, 2));
 
     // In the common LED's column, between the two raised knobs.
     ledTag = getMaxTag() + 1;
@@ -51,9 +52,7 @@ void CBRVCompressorGUI::idleUpdate()
 
 void CBRVCompressorGUI::updateInfoText(int32_t index, float /*value*/)
 {
-    if (index != kRatioTag || !algorithm)
-        return;
-    const CParameter* ratio = algorithm->GetParameter(kRatioTag);
+    const CParameter* ratio = ChangedParameter(algorithm, index, kRatioTag);
     if (!ratio)
         return;
     // The stored value, not the argument: the text follows what the

@@ -2,7 +2,7 @@
 
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
-#include "gui/panels/DrivePanelParts.h"
+#include "gui/panels/PanelParts.h"
 
 using namespace brv;
 
@@ -42,8 +42,8 @@ CBRVExciterGUI::CBRVExciterGUI(CBRVDSPAlgInterface* algorithm, CControlListener*
                                CBRVStompBoxGUIContainer* container, int effectId)
     : CBRVStompBoxCtrlBaseSet(algorithm, listener, container, effectId)
 {
-    addControl(kMixTag, NewPanelKnob(container, listener, kMixTag, kMixKnobPlace, false));
-    addControl(kDriveTag, NewPanelKnob(container, listener, kDriveTag, kDriveKnobPlace, false));
+    addControl(kMixTag, MakeSmallKnob(container, listener, kMixTag, kMixKnobPlace));
+    addControl(kDriveTag, MakeSmallKnob(container, listener, kDriveTag, kDriveKnobPlace));
 
     CBitmap* track = container->getBitmap(kFaderTrackId);
     CBitmap* cap = container->getBitmap(kFaderCapId);

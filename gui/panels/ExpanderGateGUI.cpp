@@ -4,6 +4,7 @@
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
 #include "gui/panels/DynamicsControls.h"
+#include "gui/panels/PanelParts.h"
 
 using namespace brv;
 
@@ -36,9 +37,7 @@ void CBRVExpanderGateGUI::idleUpdate()
 
 void CBRVExpanderGateGUI::updateInfoText(int32_t index, float /*value*/)
 {
-    if (index != kRatioTag || !algorithm)
-        return;
-    const CParameter* ratio = algorithm->GetParameter(kRatioTag);
+    const CParameter* ratio = ChangedParameter(algorithm, index, kRatioTag);
     if (!ratio)
         return;
     // The ratio parameter runs from 1:1 at 0 to a closed gate at its

@@ -2,7 +2,7 @@
 
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
-#include "gui/panels/ModulationPanelParts.h"
+#include "gui/panels/PanelParts.h"
 
 using namespace brv;
 
@@ -10,7 +10,7 @@ CBRVFlangerBassGUI::CBRVFlangerBassGUI(CBRVDSPAlgInterface* algorithm, CControlL
                                        CBRVStompBoxGUIContainer* container, int effectId)
     : CBRVStompBoxCtrlBaseSet(algorithm, listener, container, effectId)
 {
-    AddSlideSwitch(*this, listener, PanelTag(6), 27, 402, 3);
+    addControl(PanelTag(6), MakeSlideSwitch(container, listener, PanelTag(6), 27, 402, 3));
     addSyncDivisionMenu(listener, PanelTag(7));
     addTapButton(listener, PanelTag(8));
     initControlsFromParameters();

@@ -3,7 +3,7 @@
 #include "dsp/drive_eq_dynamics/LevelControlDSP.h"
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
-#include "gui/panels/DynamicsControls.h"
+#include "gui/panels/PanelParts.h"
 
 #include <cmath>
 
@@ -34,7 +34,7 @@ CBRVLevelControlGUI::CBRVLevelControlGUI(CBRVDSPAlgInterface* algorithm, CContro
     // The pan knobs move up beside the gain knob.
     addControl(PanelTag(3), MakeSmallKnob(container, listener, PanelTag(3), kLeftPlace, 22, -18));
     addControl(PanelTag(4), MakeSmallKnob(container, listener, PanelTag(4), kRightPlace, 29, -18));
-    addControl(PanelTag(5), MakeSlideSwitch(container, listener, PanelTag(5), kModePlace, 27));
+    addControl(PanelTag(5), MakeSlideSwitch(container, listener, PanelTag(5), kModePlace, 400, 2, 27));
 
     const int32_t firstMeterTag = getMaxTag() + 1;
     for (int i = 0; i < 4; ++i) {

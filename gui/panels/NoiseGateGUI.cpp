@@ -3,7 +3,7 @@
 #include "dsp/drive_eq_dynamics/NoiseGateDSP.h"
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
-#include "gui/panels/DynamicsControls.h"
+#include "gui/panels/PanelParts.h"
 
 using namespace brv;
 

@@ -2,7 +2,7 @@
 
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
-#include "gui/panels/DrivePanelParts.h"
+#include "gui/panels/PanelParts.h"
 
 using namespace brv;
 
@@ -21,13 +21,13 @@ CBRVOctaverGUI::CBRVOctaverGUI(CBRVDSPAlgInterface* algorithm, CControlListener*
     : CBRVStompBoxCtrlBaseSet(algorithm, listener, container, effectId)
 {
     removeControl(PanelTag(5));
-    addControl(PanelTag(2), NewPanelKnob(container, listener, PanelTag(2), kCleanKnobPlace, true));
+    addControl(PanelTag(2), MakeLargeKnob(container, listener, PanelTag(2), kCleanKnobPlace));
     // The small knobs sit a pixel higher than the common row, spread to fill
     // the room beside the large knob.
     addControl(PanelTag(3),
-               NewPanelKnob(container, listener, PanelTag(3), kLowerKnobPlace, false, CPoint(25, -1)));
+               MakeSmallKnob(container, listener, PanelTag(3), kLowerKnobPlace, 25, -1));
     addControl(PanelTag(4),
-               NewPanelKnob(container, listener, PanelTag(4), kUpperKnobPlace, false, CPoint(33, -1)));
+               MakeSmallKnob(container, listener, PanelTag(4), kUpperKnobPlace, 33, -1));
     initControlsFromParameters();
 }
 

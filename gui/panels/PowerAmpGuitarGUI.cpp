@@ -3,8 +3,7 @@
 #include "core/DSPAlgInterface.h"
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
-#include "gui/panels/AmpPanelParts.h"
-#include "gui/panels/DynamicsControls.h"
+#include "gui/panels/PanelParts.h"
 
 using namespace brv;
 
@@ -31,8 +30,7 @@ CBRVPowerAmpGuitarGUI::CBRVPowerAmpGuitarGUI(CBRVDSPAlgInterface* algorithm, CCo
     pictureTag = getMaxTag() + 1;
     CBitmap* head = container->getBitmap(201);
     size = container->placeControl(kPicturePlace, 201, 2);
-    CMovieBitmap* picture = new CMovieBitmap(size, listener, pictureTag, 2, head ? head->getHeight() / 2 : 0,
-                                             head, zeroOffset);
+    CMovieBitmap* picture = new CMovieBitmap(size, listener, pictureTag, 2, FrameHeight(head, 2), head, zeroOffset);
     addControl(pictureTag, picture);
     // Dark while bypassed, lit while on.
     picture->setValue(algorithm && algorithm->IsBypassed() ? 0.f : 1.f);

@@ -2,7 +2,7 @@
 
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
-#include "gui/panels/ModulationPanelParts.h"
+#include "gui/panels/PanelParts.h"
 
 using namespace brv;
 
@@ -17,7 +17,8 @@ CBRVReverbGUI::CBRVReverbGUI(CBRVDSPAlgInterface* algorithm, CControlListener* l
 {
     // The strip's images are square.
     CBitmap* strip = container->getBitmap(321);
-    AddSelector(*this, listener, kRoomTag, 4, 321, kRooms, strip ? strip->getWidth() : 0);
+    addControl(kRoomTag,
+               MakeSelector(container, listener, kRoomTag, 4, 321, kRooms, strip ? strip->getWidth() : 0));
     initControlsFromParameters();
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/DSPAlgInterface.h"
 #include "gui/ControlTags.h"
-#include "gui/panels/DynamicsControls.h"
+#include "gui/panels/PanelParts.h"
 
 #include <cstring>
 #include <string>
@@ -55,9 +55,7 @@ void CBRVSpeakerSimulatorPanel::idleUpdate()
 
 void CBRVSpeakerSimulatorPanel::updateInfoText(int32_t index, float)
 {
-    if (index != kSpeakerTag || !algorithm)
-        return;
-    const CParameter* speaker = algorithm->GetParameter(kSpeakerTag);
+    const CParameter* speaker = ChangedParameter(algorithm, index, kSpeakerTag);
     if (!speaker)
         return;
     if (auto* menu = dynamic_cast<COptionMenu*>(getControl(kSpeakerTag)))

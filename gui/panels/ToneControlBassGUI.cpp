@@ -8,7 +8,7 @@ CBRVToneControlBassGUI::CBRVToneControlBassGUI(CBRVDSPAlgInterface* algorithm, C
     : CBRVStompBoxCtrlBaseSet(algorithm, listener, container, effectId)
 {
     // One switch position per circuit, Classic to American Tube.
-    brv::AddToneControls(*this, listener, 403, 4);
+    brv::AddToneControls(this, listener, 403, 4);
     initControlsFromParameters();
 }
 

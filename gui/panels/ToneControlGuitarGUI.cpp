@@ -8,7 +8,7 @@ CBRVToneControlGuitarGUI::CBRVToneControlGuitarGUI(CBRVDSPAlgInterface* algorith
     : CBRVStompBoxCtrlBaseSet(algorithm, listener, container, effectId)
 {
     // One switch position per circuit, American Clean to American Higain.
-    brv::AddToneControls(*this, listener, 404, 5);
+    brv::AddToneControls(this, listener, 404, 5);
     initControlsFromParameters();
 }
 

@@ -2,7 +2,7 @@
 
 #include "gui/ControlTags.h"
 #include "gui/PanelFactory.h"
-#include "gui/panels/ModulationPanelParts.h"
+#include "gui/panels/PanelParts.h"
 
 using namespace brv;
 
@@ -17,11 +17,11 @@ CBRVTremoloGUI::CBRVTremoloGUI(CBRVDSPAlgInterface* algorithm, CControlListener*
 {
     // The fourth knob's tag is the note-value menu's.
     removeControl(PanelTag(5));
-    AddKnob(*this, listener, PanelTag(2), 7, true);
+    addControl(PanelTag(2), MakeLargeKnob(container, listener, PanelTag(2), 7));
     addTapButton(listener, PanelTag(6));
     addSyncDivisionMenu(listener, PanelTag(5));
-    AddSelector(*this, listener, kWaveShapeTag, 10, 320, kWaveShapes, 45);
-    AddKnob(*this, listener, PanelTag(4), 9, true);
+    addControl(kWaveShapeTag, MakeSelector(container, listener, kWaveShapeTag, 10, 320, kWaveShapes, 45));
+    addControl(PanelTag(4), MakeLargeKnob(container, listener, PanelTag(4), 9));
     initControlsFromParameters();
 }
 

@@ -16,6 +16,8 @@
 #include "gui/panels/ToneControlBassGUI.h"
 #include "gui/panels/ToneControlGuitarGUI.h"
 
+#include "tests/gui/panels/panel_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,6 +27,7 @@
 #include <vector>
 
 using brv::PanelTag;
+using namespace panel_test;
 
 namespace {
 
@@ -50,22 +53,20 @@ std::unique_ptr<CBRVDSPAlgInterface> MakeAlgorithm(int effectId, double sampleRa
     return nullptr;
 }
 
-struct Recorder : CControlListener {
-    std::vector<CControl*> changes;
-    void valueChanged(CControl* control) override { changes.push_back(control); }
-};
+// The algorithm, bypassed or not before its panel is made.
+std::unique_ptr<CBRVDSPAlgInterface> Bypassed(std::unique_ptr<CBRVDSPAlgInterface> alg, bool bypassed)
+{
+    alg->SetBypassed(bypassed);
+    return alg;
+}
 
 // A pedal as its VST plug-in shows it: its algorithm, its own bitmaps and
 // the panel the factory makes for its effect id.
-struct Pedal {
+struct Pedal : PanelFixture {
     explicit Pedal(int effectId, double sampleRate = 44100, bool bypassed = false)
-        : alg(MakeAlgorithm(effectId, sampleRate)), container(effectId)
+        : PanelFixture(effectId, Bypassed(MakeAlgorithm(effectId, sampleRate), bypassed))
     {
-        container.loadBitmaps();
-        alg->SetBypassed(bypassed);
-        panel.reset(CreatePedalPanel(effectId, alg.get(), &listener, &container));
     }
-    CControl* control(int32_t proToolsTag) const { return panel->getControl(PanelTag(proToolsTag)); }
     CTextLabel* display() const { return dynamic_cast<CTextLabel*>(panel->getControl(brv::kDisplayTag)); }
     COptionMenu* speakerMenu() const { return dynamic_cast<COptionMenu*>(control(3)); }
     // One block of a ramp through the algorithm, as the host's audio thread
@@ -83,18 +84,7 @@ struct Pedal {
         alg->Process(in, out, inPeaks, outPeaks, 64);
         return outLeft == left && outRight == right;
     }
-
-    std::unique_ptr<CBRVDSPAlgInterface> alg;
-    CBRVStompBoxGUIContainer container;
-    Recorder listener;
-    std::unique_ptr<CBRVStompBoxCtrlBaseSet> panel;
 };
-
-template <class T>
-bool Is(const CControl* control)
-{
-    return dynamic_cast<const T*>(control) != nullptr;
-}
 
 bool IsPanelOf(int effectId, const CBRVStompBoxCtrlBaseSet* panel)
 {
@@ -111,39 +101,10 @@ bool IsPanelOf(int effectId, const CBRVStompBoxCtrlBaseSet* panel)
 
 const int kAllSix[] = {kPowerAmp, kBassPreamp, kSpeakerBass, kSpeakerGuitar, kToneBass, kToneGuitar};
 
-std::set<int32_t> Tags(std::initializer_list<int32_t> proToolsTags)
-{
-    std::set<int32_t> out;
-    for (int32_t t : proToolsTags)
-        out.insert(PanelTag(t));
-    return out;
-}
-
 // Pixel probes on the rendered panel.
 
-// The straight colour of pixel (x, y) of a bitmap.
-CColor BitmapPixel(const CBitmap* bitmap, int x, int y)
-{
-    const uint8_t* p = bitmap->getPixels() + (size_t(y) * size_t(bitmap->getWidth()) + size_t(x)) * 4;
-    if (p[3] == 0)
-        return CColor(0, 0, 0, 0);
-    auto straight = [&](uint8_t c) { return uint8_t(std::lround(c * 255.0 / p[3])); };
-    return CColor(straight(p[0]), straight(p[1]), straight(p[2]), p[3]);
-}
-
-bool Near(const CColor& a, const CColor& b)
-{
-    return std::abs(a.red - b.red) <= 2 && std::abs(a.green - b.green) <= 2 && std::abs(a.blue - b.blue) <= 2;
-}
-
-struct Rendered {
-    explicit Rendered(Pedal& pedal)
-        : frame(CRect(0, 0, brv::kPanelWidth, brv::kPanelHeight), nullptr, nullptr)
-    {
-        frame.setBackground(pedal.panel->getBackground());
-        AttachControls(pedal.panel.get(), &frame);
-    }
-    ~Rendered() { frame.removeAll(); }
+struct Rendered : PanelFrame {
+    explicit Rendered(Pedal& pedal) : PanelFrame(pedal.panel.get()) {}
 
     // Of the opaque pixels of image `image` of a strip of `frames`, on a grid,
     // the share that the panel shows at `origin`.
@@ -163,8 +124,6 @@ struct Rendered {
             }
         return opaque ? double(same) / opaque : 0;
     }
-
-    CFrame frame;
 };
 
 TEST(CabAmpPanels, EachEffectIdGetsItsPanelWithItsOwnSetOfTags)
@@ -175,12 +134,12 @@ TEST(CabAmpPanels, EachEffectIdGetsItsPanelWithItsOwnSetOfTags)
     };
     // The common frame's own controls, 15 to 22, 35 and 36, stay on every panel.
     const Case cases[] = {
-        {kSpeakerGuitar, Tags({1, 2, 3, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
-        {kSpeakerBass, Tags({1, 2, 3, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
-        {kToneGuitar, Tags({1, 2, 3, 4, 5, 6, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
-        {kToneBass, Tags({1, 2, 3, 4, 5, 6, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
-        {kBassPreamp, Tags({1, 2, 3, 4, 5, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
-        {kPowerAmp, Tags({1, 2, 3, 4, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36, 37})},
+        {kSpeakerGuitar, PanelTags({1, 2, 3, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
+        {kSpeakerBass, PanelTags({1, 2, 3, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
+        {kToneGuitar, PanelTags({1, 2, 3, 4, 5, 6, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
+        {kToneBass, PanelTags({1, 2, 3, 4, 5, 6, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
+        {kBassPreamp, PanelTags({1, 2, 3, 4, 5, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36})},
+        {kPowerAmp, PanelTags({1, 2, 3, 4, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36, 37})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.effectId);

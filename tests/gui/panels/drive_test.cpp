@@ -26,6 +26,8 @@
 #include "gui/panels/OverDriveGUI.h"
 #include "gui/panels/PedalWahGUI.h"
 
+#include "tests/gui/panels/panel_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,6 +35,7 @@
 #include <set>
 
 using brv::PanelTag;
+using namespace panel_test;
 
 namespace {
 
@@ -40,12 +43,6 @@ template <class T>
 bool IsPanel(CBRVStompBoxCtrlBaseSet* panel)
 {
     return dynamic_cast<T*>(panel) != nullptr;
-}
-
-template <class T>
-bool IsControl(CControl* control)
-{
-    return dynamic_cast<T*>(control) != nullptr;
 }
 
 template <class Pedal>
@@ -69,32 +66,9 @@ std::set<int32_t> CommonTags(std::initializer_list<int32_t> parameterTags)
     return tags;
 }
 
-std::set<int32_t> Tags(CBRVCtrlSetInterface* set)
-{
-    std::set<int32_t> tags;
-    set->resetControlCursor();
-    int32_t tag = 0;
-    while (set->getNextControl(tag))
-        tags.insert(tag);
-    return tags;
-}
-
 // A panel as the editor makes it: by effect id, over its pedal's bitmaps as
 // its VST plug-in loads them.
-struct Built {
-    explicit Built(int effectId, std::unique_ptr<CBRVDSPAlgInterface> pedal)
-        : alg(std::move(pedal)), container(effectId)
-    {
-        container.loadBitmaps();
-        panel.reset(CreatePedalPanel(effectId, alg.get(), &listener, &container));
-    }
-    CControl* control(int32_t proToolsTag) const { return panel->getControl(PanelTag(proToolsTag)); }
-
-    std::unique_ptr<CBRVDSPAlgInterface> alg;
-    CBRVStompBoxGUIContainer container;
-    IgnoringListener listener;
-    std::unique_ptr<CBRVStompBoxCtrlBaseSet> panel;
-};
+using Built = PanelFixture;
 
 struct DriveCase {
     const char* name;
@@ -130,7 +104,7 @@ struct KnobLayout {
 void ExpectKnob(const Built& b, const KnobLayout& k, const char* name)
 {
     CControl* control = b.control(k.proToolsTag);
-    ASSERT_TRUE(IsControl<CKnob>(control)) << name << " tag " << k.proToolsTag;
+    ASSERT_TRUE(Is<CKnob>(control)) << name << " tag " << k.proToolsTag;
     EXPECT_EQ(control->getViewSize(), k.rect) << name << " tag " << k.proToolsTag;
     EXPECT_EQ(control->getBackground(), b.container.getBitmap(k.body)) << name << " tag " << k.proToolsTag;
     EXPECT_EQ(static_cast<CKnob*>(control)->getHandleBitmap(), b.container.getBitmap(k.handle))
@@ -201,16 +175,16 @@ TEST_F(ExciterTest, ControlsHaveTheirKindRectangleAndPictures)
     const int32_t harmonics[] = {3, 4, 5, 8, 9};
     for (int i = 0; i < 5; ++i) {
         CControl* control = b.control(harmonics[i]);
-        ASSERT_TRUE(IsControl<CVerticalSlider>(control)) << harmonics[i];
+        ASSERT_TRUE(Is<CVerticalSlider>(control)) << harmonics[i];
         EXPECT_EQ(control->getViewSize(), CRect(47 + 18 * i, 37, 65 + 18 * i, 117)) << harmonics[i];
         EXPECT_EQ(control->getBackground(), b.container.getBitmap(450));
     }
     CControl* frequency = b.control(6);
-    ASSERT_TRUE(IsControl<CHorizontalSlider>(frequency));
+    ASSERT_TRUE(Is<CHorizontalSlider>(frequency));
     EXPECT_EQ(frequency->getViewSize(), CRect(51, 228, 136, 247));
     EXPECT_EQ(frequency->getBackground(), b.container.getBitmap(452));
     CControl* oversampling = b.control(10);
-    ASSERT_TRUE(IsControl<COnOffButton>(oversampling));
+    ASSERT_TRUE(Is<COnOffButton>(oversampling));
     EXPECT_EQ(oversampling->getViewSize(), CRect(13, 259, 66, 274));
     EXPECT_EQ(oversampling->getBackground(), b.container.getBitmap(116));
     // Nothing of the common knob row is left over.
@@ -288,29 +262,8 @@ TEST(OctaverPanel, OneLargeAndTwoRaisedSmallKnobs)
 
 // ---- Pixel probes on panels rendered as the editor's frame shows them.
 
-CColor BitmapPixel(const CBitmap* bitmap, int x, int y)
-{
-    const uint8_t* p = bitmap->getPixels() + (size_t(y) * size_t(bitmap->getWidth()) + size_t(x)) * 4;
-    if (p[3] == 0)
-        return CColor(0, 0, 0, 0);
-    auto straight = [&](uint8_t c) { return uint8_t(std::lround(c * 255.0 / p[3])); };
-    return CColor(straight(p[0]), straight(p[1]), straight(p[2]), p[3]);
-}
-
-bool Near(const CColor& a, const CColor& b, int tolerance = 2)
-{
-    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
-           std::abs(a.blue - b.blue) <= tolerance;
-}
-
-struct Rendered {
-    explicit Rendered(const Built& b) : frame(CRect(0, 0, brv::kPanelWidth, brv::kPanelHeight), nullptr, nullptr)
-    {
-        frame.setBackground(b.panel->getBackground());
-        AttachControls(b.panel.get(), &frame);
-    }
-    ~Rendered() { frame.removeAll(); }
-    CFrame frame;
+struct Rendered : PanelFrame {
+    explicit Rendered(const Built& b) : PanelFrame(b.panel.get()) {}
 };
 
 // A point of a knob body that its handle never covers at the minimum.

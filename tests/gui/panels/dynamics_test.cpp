@@ -11,6 +11,8 @@
 #include "gui/panels/LevelControlGUI.h"
 #include "gui/panels/NoiseGateGUI.h"
 
+#include "tests/gui/panels/panel_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +23,7 @@
 #include <vector>
 
 using brv::PanelTag;
+using namespace panel_test;
 
 namespace {
 
@@ -51,44 +54,23 @@ void RunBlock(CBRVDSPAlgInterface& alg, float left, float right, int frames = 51
     alg.Process(channels, channels, inputPeaks, outputPeaks, frames);
 }
 
-struct Recorder : CControlListener {
-    int changes = 0;
-    void valueChanged(CControl*) override { ++changes; }
-};
-
 // A pedal's panel as its VST plug-in shows it: its own container, the panel
 // from the factory, on the real algorithm.
-class DynamicsPanel {
+class DynamicsPanel : public PanelFixture {
 public:
-    explicit DynamicsPanel(int effectId) : alg(MakeAlgorithm(effectId)), container(effectId)
-    {
-        container.loadBitmaps();
-        panel.reset(CreatePedalPanel(effectId, alg.get(), &listener, &container));
-    }
+    explicit DynamicsPanel(int effectId) : PanelFixture(effectId, MakeAlgorithm(effectId)) {}
 
-    CControl* control(int32_t proToolsTag) const { return panel->getControl(PanelTag(proToolsTag)); }
     std::string display() const { return static_cast<CTextEdit*>(control(21))->getText(); }
     void setDisplay(const char* text) { static_cast<CTextEdit*>(control(21))->setText(text); }
     void setReal(int32_t proToolsTag, double value) { alg->GetParameter(PanelTag(proToolsTag))->SetValue(value); }
-
-    std::unique_ptr<CBRVDSPAlgInterface> alg;
-    CBRVStompBoxGUIContainer container;
-    Recorder listener;
-    std::unique_ptr<CBRVStompBoxCtrlBaseSet> panel;
 };
-
-template <class T>
-bool Is(CControl* control)
-{
-    return dynamic_cast<T*>(control) != nullptr;
-}
 
 // ---- controls: kind, place, pictures and first values
 
 struct ControlCase {
     int effectId;
     int32_t proToolsTag;
-    bool (*is)(CControl*);
+    bool (*is)(const CControl*);
     CRect rect;
     int32_t bitmapId;   // the control's background picture
     float value;        // after construction
@@ -181,7 +163,7 @@ TEST(DynamicsPanels, MetersFallSlowlyAndSwitchesHaveTwoPositions)
     CPoint where(135, 108);
     mode->onMouseDown(where, kLButton);
     EXPECT_EQ(mode->getValue(), 1.f);
-    EXPECT_EQ(level.listener.changes, 1);
+    EXPECT_EQ(level.listener.changes.size(), 1u);
 
     // LEARN toggles.
     DynamicsPanel gate(kNoiseGateId);
@@ -292,7 +274,7 @@ TEST(DynamicsPanels, ActivityLedChangesOnlyWhenTheFlagChanges)
         RunBlock(*p.alg, c.acting, c.acting);
         p.panel->idleUpdate();
         EXPECT_EQ(led->getValue(), idle) << c.effectId;
-        EXPECT_EQ(p.listener.changes, 0) << c.effectId;   // the LED reports nothing
+        EXPECT_EQ(p.listener.changes.size(), 0u) << c.effectId;   // the LED reports nothing
     }
 }
 
@@ -410,33 +392,9 @@ TEST(DynamicsPanels, MeterValueIsEmptyForSilenceAndNeverNaN)
 
 // ---- pixels
 
-// The straight colour of pixel (x, y) of a bitmap.
-CColor BitmapPixel(const CBitmap* bitmap, int x, int y)
-{
-    const uint8_t* p = bitmap->getPixels() + (size_t(y) * size_t(bitmap->getWidth()) + size_t(x)) * 4;
-    if (p[3] == 0)
-        return CColor(0, 0, 0, 0);
-    auto straight = [&](uint8_t c) { return uint8_t(std::lround(c * 255.0 / p[3])); };
-    return CColor(straight(p[0]), straight(p[1]), straight(p[2]), p[3]);
-}
-
-bool Near(const CColor& a, const CColor& b, int tolerance = 2)
-{
-    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
-           std::abs(a.blue - b.blue) <= tolerance;
-}
-
-class RenderedPanel : public DynamicsPanel {
+class RenderedPanel : public DynamicsPanel, public PanelFrame {
 public:
-    explicit RenderedPanel(int effectId)
-        : DynamicsPanel(effectId), frame(CRect(0, 0, 185, 320), nullptr, nullptr)
-    {
-        frame.setBackground(panel->getBackground());
-        AttachControls(panel.get(), &frame);
-    }
-    ~RenderedPanel() { frame.removeAll(); }
-
-    CFrame frame;
+    explicit RenderedPanel(int effectId) : DynamicsPanel(effectId), PanelFrame(panel.get()) {}
 };
 
 TEST(DynamicsPanels, CompressorLedShowsDarkThenLitAmber)

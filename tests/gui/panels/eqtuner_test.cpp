@@ -12,6 +12,8 @@
 #include "gui/panels/GraphicEQGuitarGUI.h"
 #include "gui/panels/ParametricEQGUI.h"
 
+#include "tests/gui/panels/panel_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,27 +25,9 @@
 #include <vector>
 
 using brv::PanelTag;
+using namespace panel_test;
 
 namespace {
-
-struct Recorder : CControlListener {
-    std::vector<CControl*> changes;
-    void valueChanged(CControl* control) override { changes.push_back(control); }
-};
-
-template <class T>
-bool Is(CControl* control)
-{
-    return dynamic_cast<T*>(control) != nullptr;
-}
-
-// The colour of an opaque bitmap pixel, or a transparent black for any other
-// (stored premultiplied, so only opaque ones read straight).
-CColor OpaquePixel(const CBitmap* bitmap, int x, int y)
-{
-    const uint8_t* p = bitmap->getPixels() + (size_t(y) * size_t(bitmap->getWidth()) + size_t(x)) * 4;
-    return p[3] == 255 ? CColor(p[0], p[1], p[2], 255) : CColor(0, 0, 0, 0);
-}
 
 // Pixels of `bitmap` from (fromX, fromY), w x h, that are opaque and differ
 // from what the panel shows at (left, top) and on: each such pixel is a miss.
@@ -59,61 +43,10 @@ int Misses(const CDrawContext& panel, int left, int top, const CBitmap* bitmap, 
             if (want.alpha != 255)
                 continue;
             ++*compared;
-            const CColor got = panel.getPixel(left + x, top + y);
-            if (std::abs(got.red - want.red) > 2 || std::abs(got.green - want.green) > 2 ||
-                std::abs(got.blue - want.blue) > 2)
+            if (!Near(panel.getPixel(left + x, top + y), want))
                 ++misses;
         }
     return misses;
-}
-
-// A panel from the factory on a real algorithm, with the module's own bitmaps.
-struct PanelFixture {
-    PanelFixture(int effectId, std::unique_ptr<CBRVDSPAlgInterface> alg)
-        : alg(std::move(alg)), container(effectId)
-    {
-        container.loadBitmaps();
-        set.reset(CreatePedalPanel(effectId, this->alg.get(), &listener, &container));
-    }
-    ~PanelFixture()
-    {
-        if (frame)
-            frame->removeAll();
-    }
-    CControl* control(int32_t proToolsTag) const { return set->getControl(PanelTag(proToolsTag)); }
-    const CDrawContext& render()
-    {
-        if (!frame) {
-            frame = std::make_unique<CFrame>(CRect(0, 0, 185, 320), nullptr, nullptr);
-            frame->setBackground(set->getBackground());
-            AttachControls(set.get(), frame.get());
-        }
-        return frame->render();
-    }
-
-    std::unique_ptr<CBRVDSPAlgInterface> alg;
-    CBRVStompBoxGUIContainer container;
-    Recorder listener;
-    std::unique_ptr<CBRVStompBoxCtrlBaseSet> set;
-    std::unique_ptr<CFrame> frame;
-};
-
-std::vector<int32_t> Tags(CBRVStompBoxCtrlBaseSet* set)
-{
-    std::vector<int32_t> tags;
-    set->resetControlCursor();
-    int32_t tag = 0;
-    while (set->getNextControl(tag))
-        tags.push_back(tag);
-    return tags;
-}
-
-std::vector<int32_t> PanelTags(std::initializer_list<int32_t> proToolsTags)
-{
-    std::vector<int32_t> tags;
-    for (int32_t t : proToolsTags)
-        tags.push_back(PanelTag(t));
-    return tags;
 }
 
 // ---- graphic equalisers ----------------------------------------------------
@@ -130,10 +63,10 @@ TEST(GraphicEQPanels, EightFadersReplaceTheKnobsAndStartAtZeroDb)
     const int32_t fadersLeft[] = {17, 35, 53, 71, 89, 107, 125, 148};
     for (int effectId : {75, 80}) {
         PanelFixture p = GraphicEQ(effectId);
-        ASSERT_TRUE(p.set) << effectId;
-        EXPECT_TRUE(effectId == 75 ? dynamic_cast<CBRVGraphicEQBassGUI*>(p.set.get()) != nullptr
-                                   : dynamic_cast<CBRVGraphicEQGuitarGUI*>(p.set.get()) != nullptr);
-        EXPECT_EQ(Tags(p.set.get()),
+        ASSERT_TRUE(p.panel) << effectId;
+        EXPECT_TRUE(effectId == 75 ? dynamic_cast<CBRVGraphicEQBassGUI*>(p.panel.get()) != nullptr
+                                   : dynamic_cast<CBRVGraphicEQGuitarGUI*>(p.panel.get()) != nullptr);
+        EXPECT_EQ(Tags(p.panel.get()),
                   PanelTags({1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36}));
         for (int32_t band = 0; band < 8; ++band) {
             CControl* c = p.control(2 + band);
@@ -212,8 +145,8 @@ PanelFixture ParametricEQ()
 TEST(ParametricEQPanel, TypeSelectorReplacesTheFourthKnob)
 {
     PanelFixture p = ParametricEQ();
-    ASSERT_NE(dynamic_cast<CBRVParametricEQGUI*>(p.set.get()), nullptr);
-    EXPECT_EQ(Tags(p.set.get()), PanelTags({1, 2, 3, 4, 5, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36}));
+    ASSERT_NE(dynamic_cast<CBRVParametricEQGUI*>(p.panel.get()), nullptr);
+    EXPECT_EQ(Tags(p.panel.get()), PanelTags({1, 2, 3, 4, 5, 15, 16, 17, 18, 19, 20, 21, 22, 35, 36}));
     const CRect knobs[] = {CRect(4, 58, 49, 103), CRect(48, 58, 93, 103), CRect(92, 58, 137, 103)};
     for (int32_t k = 0; k < 3; ++k) {
         EXPECT_TRUE(Is<CKnob>(p.control(2 + k)) && !Is<CAnimKnob>(p.control(2 + k))) << k;
@@ -245,7 +178,7 @@ TEST(ParametricEQPanel, TypeSelectorSnapsToSixTypes)
                           {0.66f, 0.8f},   {0.67f, 1.f},    {0.70f, 1.f},   {1.f, 1.f}};
     for (const Case& c : cases) {
         selector->setValue(c.value);
-        p.set->onControlChanged(selector);
+        p.panel->onControlChanged(selector);
         EXPECT_FLOAT_EQ(selector->getValue(), c.snapped) << c.value;
         // What the host then gets selects the type the selector shows.
         CParameter* type = p.alg->GetParameter(PanelTag(5));
@@ -255,7 +188,7 @@ TEST(ParametricEQPanel, TypeSelectorSnapsToSixTypes)
     // Other controls keep the user's value.
     for (int32_t t : {2, 3, 4}) {
         p.control(t)->setValue(0.37f);
-        p.set->onControlChanged(p.control(t));
+        p.panel->onControlChanged(p.control(t));
         EXPECT_FLOAT_EQ(p.control(t)->getValue(), 0.37f) << t;
     }
 }
@@ -312,7 +245,7 @@ TEST(ParametricEQPanel, DisplaySaysWhatGainAndQMeanForTheType)
         p.alg->GetParameter(PanelTag(4))->SetValue(c.q);
         p.alg->GetParameter(PanelTag(5))->SetValue(c.type);
         display->setText("editor's text");
-        p.set->updateInfoText(PanelTag(c.proToolsIndex), 0.5f);
+        p.panel->updateInfoText(PanelTag(c.proToolsIndex), 0.5f);
         EXPECT_STREQ(display->getText(), c.text) << c.type << " " << c.proToolsIndex;
     }
 }
@@ -324,7 +257,7 @@ constexpr double kTwoPi = 6.283185307179586;
 struct TunerFixture : PanelFixture {
     TunerFixture() : PanelFixture(10, std::make_unique<CBRVAutoTunerDSP>(44100, 512)) {}
     CBRVAutoTunerDSP& tuner() const { return *static_cast<CBRVAutoTunerDSP*>(alg.get()); }
-    CBRVAutoTunerGUI& panel() const { return *static_cast<CBRVAutoTunerGUI*>(set.get()); }
+    CBRVAutoTunerGUI& tunerPanel() const { return *static_cast<CBRVAutoTunerGUI*>(panel.get()); }
     const char* text(int32_t proToolsTag) const
     {
         return static_cast<CTextEdit*>(control(proToolsTag))->getText();
@@ -352,12 +285,12 @@ struct TunerFixture : PanelFixture {
 TEST(AutoTunerPanel, TuningDisplayReplacesTheKnobs)
 {
     TunerFixture p;
-    ASSERT_NE(dynamic_cast<CBRVAutoTunerGUI*>(p.set.get()), nullptr);
-    EXPECT_EQ(Tags(p.set.get()), PanelTags({1, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
+    ASSERT_NE(dynamic_cast<CBRVAutoTunerGUI*>(p.panel.get()), nullptr);
+    EXPECT_EQ(Tags(p.panel.get()), PanelTags({1, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
                                             30, 31, 32, 33, 34, 35, 36}));
     struct Case {
         int32_t proToolsTag;
-        bool (*is)(CControl*);
+        bool (*is)(const CControl*);
         CRect rect;
         int32_t bitmap;   // the background, 0 for none
     };
@@ -439,7 +372,7 @@ TEST(AutoTunerPanel, LampsAndBarsFollowTheDeviation)
         {49, 0, 1, false, true, false, 0},
     };
     for (const Case& c : cases) {
-        p.panel().showReading(TunerReading{"A 4", 440, c.deviation}, false);
+        p.tunerPanel().showReading(TunerReading{"A 4", 440, c.deviation}, false);
         EXPECT_FLOAT_EQ(p.value(30), c.flatBar) << c.deviation;
         EXPECT_FLOAT_EQ(p.value(31), c.sharpBar) << c.deviation;
         EXPECT_EQ(p.value(27), c.flat ? 1.f : 0.f) << c.deviation;
@@ -472,12 +405,12 @@ TEST(AutoTunerPanel, TextsShowTheNoteAndFrequencyUnlessBypassed)
     for (const Case& c : cases) {
         TunerReading reading{{}, c.frequency, 0};
         std::snprintf(reading.note, sizeof reading.note, "%s", c.note);
-        p.panel().showReading(reading, false);
+        p.tunerPanel().showReading(reading, false);
         EXPECT_STREQ(p.text(23), c.note);
         EXPECT_STREQ(p.text(24), c.frequencyText) << c.frequency;
     }
     // Bypassed: empty texts, every meter dark.
-    p.panel().showReading(TunerReading{"A 4", 430, -20}, true);
+    p.tunerPanel().showReading(TunerReading{"A 4", 430, -20}, true);
     EXPECT_STREQ(p.text(23), "");
     EXPECT_STREQ(p.text(24), "");
     for (int32_t t : {27, 28, 29, 30, 31, 32})
@@ -498,7 +431,7 @@ TEST(AutoTunerPanel, IdleShowsWhatTheAlgorithmHearsInATone)
 {
     TunerFixture p;
     // Fresh: nothing found yet, which reads as in tune.
-    p.set->idleUpdate();
+    p.panel->idleUpdate();
     EXPECT_STREQ(p.text(23), "");
     EXPECT_STREQ(p.text(24), "");
     EXPECT_EQ(p.value(29), 1.f);
@@ -513,7 +446,7 @@ TEST(AutoTunerPanel, IdleShowsWhatTheAlgorithmHearsInATone)
     for (const Case& c : {Case{0, 29}, Case{30, 28}, Case{-30, 27}}) {
         const double f = 440 * std::pow(2.0, c.cents / 1200);
         p.play(f);
-        p.set->idleUpdate();
+        p.panel->idleUpdate();
         EXPECT_STREQ(p.text(23), "A 4") << c.cents;
         const std::string text = p.text(24);
         ASSERT_GT(text.size(), 4u);
@@ -529,7 +462,7 @@ TEST(AutoTunerPanel, IdleShowsWhatTheAlgorithmHearsInATone)
     }
 
     p.tuner().SetBypassed(true);
-    p.set->idleUpdate();
+    p.panel->idleUpdate();
     EXPECT_STREQ(p.text(23), "");
     EXPECT_STREQ(p.text(24), "");
     for (int32_t t : {27, 28, 29, 30, 31, 32})
@@ -542,11 +475,11 @@ TEST(AutoTunerPanel, DisplayShowsTheReferencePitchAfterAnyChange)
     auto* display = static_cast<CTextEdit*>(p.control(21));
     for (int32_t proToolsIndex : {1, 2, 3, 14}) {
         display->setText("Effect On");
-        p.set->updateInfoText(PanelTag(proToolsIndex), 1.f);
+        p.panel->updateInfoText(PanelTag(proToolsIndex), 1.f);
         EXPECT_STREQ(display->getText(), "A4: 440.0 Hz") << proToolsIndex;
     }
     p.alg->GetParameter(PanelTag(2))->SetValue(441);
-    p.set->updateInfoText(PanelTag(1), 0.f);
+    p.panel->updateInfoText(PanelTag(1), 0.f);
     EXPECT_STREQ(display->getText(), "A4: 441.0 Hz");
 }
 
@@ -559,7 +492,7 @@ TEST(AutoTunerPanel, LampsAndBarsAreDrawnFromTheirBitmaps)
 
     // Half a flat bar: its 36 pixels next to the centre show the lit row's
     // left half; the outer half stays dark.
-    p.panel().showReading(TunerReading{"A 4", 430, -12.5f}, false);
+    p.tunerPanel().showReading(TunerReading{"A 4", 430, -12.5f}, false);
     const CDrawContext* panel = &p.render();
     EXPECT_EQ(Misses(*panel, 53, 77, barOn, 0, 0, 36, 26, &compared), 0);
     EXPECT_GT(compared, 200);
@@ -572,7 +505,7 @@ TEST(AutoTunerPanel, LampsAndBarsAreDrawnFromTheirBitmaps)
 
     // Half a sharp bar, lit from the centre rightwards; the centre LED,
     // drawn over the bar's first pixel, stays dark.
-    p.panel().showReading(TunerReading{"A 4", 450, 12.5f}, false);
+    p.tunerPanel().showReading(TunerReading{"A 4", 450, 12.5f}, false);
     panel = &p.render();
     EXPECT_EQ(Misses(*panel, 95, 77, barOn, 1, 0, 35, 26, &compared), 0);
     EXPECT_GT(compared, 200);
@@ -581,7 +514,7 @@ TEST(AutoTunerPanel, LampsAndBarsAreDrawnFromTheirBitmaps)
     EXPECT_EQ(Misses(*panel, 124, 30, p.container.getBitmap(213), 0, 0, 55, 38, &compared), 0);
 
     // In tune: the centre LED and the middle lamp lit.
-    p.panel().showReading(TunerReading{"A 4", 440, 0}, false);
+    p.tunerPanel().showReading(TunerReading{"A 4", 440, 0}, false);
     panel = &p.render();
     EXPECT_EQ(Misses(*panel, 89, 77, p.container.getBitmap(205), 0, 0, 6, 26, &compared), 0);
     EXPECT_EQ(Misses(*panel, 69, 30, p.container.getBitmap(209), 0, 0, 44, 38, &compared), 0);

@@ -17,6 +17,8 @@
 #include "dsp/modulation_time/ReverbDSP.h"
 #include "dsp/modulation_time/TremoloDSP.h"
 
+#include "tests/gui/panels/panel_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,6 +31,7 @@
 #include <vector>
 
 using brv::PanelTag;
+using namespace panel_test;
 
 namespace {
 
@@ -58,30 +61,19 @@ std::unique_ptr<CBRVDSPAlgInterface> MakeAlgorithm(int effectId)
 const int kAllEffects[] = {kAutoPan, kAutoWah, kDelay, kFlanger, kFlangerBass, kChorus,
                            kChorusBass, kPhaser, kPhaserBass, kReverb, kTremolo};
 
-struct Recorder : CControlListener {
-    void valueChanged(CControl*) override {}
-};
-
 // One pedal's panel from the panel factory, with the bitmaps its VST plug-in
 // loads (or those of another pedal's).
-struct Pedal {
+struct Pedal : PanelFixture {
     explicit Pedal(int effectId, int bitmapsOf = 0)
-        : effectId(effectId), algorithm(MakeAlgorithm(effectId)), container(bitmapsOf ? bitmapsOf : effectId)
+        : PanelFixture(effectId, MakeAlgorithm(effectId), bitmapsOf), effectId(effectId)
     {
-        container.loadBitmaps();
-        panel.reset(CreatePedalPanel(effectId, algorithm.get(), &listener, &container));
     }
-    CControl* control(int32_t proToolsTag) const { return panel->getControl(PanelTag(proToolsTag)); }
     const char* displayText() const
     {
         return static_cast<CTextEdit*>(control(21))->getText();
     }
 
     int effectId;
-    Recorder listener;
-    std::unique_ptr<CBRVDSPAlgInterface> algorithm;
-    CBRVStompBoxGUIContainer container;
-    std::unique_ptr<CBRVStompBoxCtrlBaseSet> panel;
 };
 
 enum Kind { kSmallKnob, kLargeKnob, kSelector, kSlide, kNoteMenu, kTap };
@@ -217,11 +209,7 @@ TEST(ModDelayPanels, MissingBitmapsGiveEmptyControlsAtTheirPlaces)
             const bool own = layout.effectId == kAutoPan;
             EXPECT_EQ(size.getWidth(), own ? p.rect.getWidth() : 0) << p.proToolsTag;
         }
-        CFrame frame(CRect(0, 0, brv::kPanelWidth, brv::kPanelHeight), nullptr, nullptr);
-        frame.setBackground(pedal.panel->getBackground());
-        AttachControls(pedal.panel.get(), &frame);
-        frame.render();
-        frame.removeAll();
+        pedal.render();
     }
 }
 
@@ -232,7 +220,7 @@ TEST(ModDelayPanels, ParameterControlsStartAtTheirParametersDefaults)
         Pedal pedal(effectId);
         int checked = 0;
         for (int32_t t = 2; t <= 13; ++t) {
-            CParameter* p = pedal.algorithm->GetParameter(PanelTag(t));
+            CParameter* p = pedal.alg->GetParameter(PanelTag(t));
             CControl* c = pedal.control(t);
             if (!p || !c)
                 continue;
@@ -289,8 +277,8 @@ TEST(ModDelayPanels, SelectorsSnapToTheirPositionsAndOtherControlsPassUnchanged)
         if (!c.entry)
             continue;
         // What the editor then sends: the algorithm lands on the entry.
-        pedal.algorithm->SetParameter(PanelTag(c.proToolsTag), control->getValue());
-        EXPECT_EQ(pedal.algorithm->GetParameter(PanelTag(c.proToolsTag))->GetValueText(false, false),
+        pedal.alg->SetParameter(PanelTag(c.proToolsTag), control->getValue());
+        EXPECT_EQ(pedal.alg->GetParameter(PanelTag(c.proToolsTag))->GetValueText(false, false),
                   c.entry);
     }
 }
@@ -303,15 +291,15 @@ protected:
     CTextEdit* display() { return static_cast<CTextEdit*>(pedal.control(21)); }
     std::string text() { return pedal.displayText(); }
     float led() { return pedal.control(16)->getValue(); }
-    CParameter* parameter(int32_t proToolsTag) { return pedal.algorithm->GetParameter(PanelTag(proToolsTag)); }
+    CParameter* parameter(int32_t proToolsTag) { return pedal.alg->GetParameter(PanelTag(proToolsTag)); }
     // A change as it reaches the plug-in, then the panel's reaction.
     void change(int32_t proToolsTag, float normalized)
     {
-        pedal.algorithm->SetParameter(PanelTag(proToolsTag), normalized);
+        pedal.alg->SetParameter(PanelTag(proToolsTag), normalized);
         pedal.panel->updateInfoText(PanelTag(proToolsTag), normalized);
     }
     void pressFootswitch() { change(1, 1.f); }
-    int loopMode() { return static_cast<CBRVBPMDelayDSP*>(pedal.algorithm.get())->GetLoopMode(); }
+    int loopMode() { return static_cast<CBRVBPMDelayDSP*>(pedal.alg.get())->GetLoopMode(); }
 
     Pedal pedal;
 };
@@ -333,7 +321,7 @@ TEST_F(ModDelayBPMDelay, StereoShowsTheBalanceInMonoAndTheWidthInStereo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.stereo);
-        pedal.algorithm->SetParameter(PanelTag(6), c.mode);
+        pedal.alg->SetParameter(PanelTag(6), c.mode);
         parameter(5)->SetValue(c.stereo);
         display()->setText("editor's text");
         pedal.panel->updateInfoText(PanelTag(5), float(parameter(5)->GetNormalized()));
@@ -344,11 +332,11 @@ TEST_F(ModDelayBPMDelay, StereoShowsTheBalanceInMonoAndTheWidthInStereo)
 TEST_F(ModDelayBPMDelay, AStoredStereoOutsideItsRangeIsShownAsItIs)
 {
     // The factory preset keeps a stereo of -18 in mono.
-    pedal.algorithm->LoadPresetByName("Slow solo");
+    pedal.alg->LoadPresetByName("Slow solo");
     ASSERT_EQ(parameter(5)->GetValue(), -18.0);
     pedal.panel->updateInfoText(PanelTag(5), 0.f);
     EXPECT_EQ(text(), "Balance: 118.0 % Left");
-    pedal.algorithm->SetParameter(PanelTag(6), 1.f);
+    pedal.alg->SetParameter(PanelTag(6), 1.f);
     parameter(5)->SetValue(-18);
     pedal.panel->updateInfoText(PanelTag(5), 0.f);
     EXPECT_EQ(text(), "Single Delay");
@@ -369,7 +357,7 @@ TEST_F(ModDelayBPMDelay, OnlyTheFastestTempoAndTheHandledParametersReplaceTheEdi
 
 TEST_F(ModDelayBPMDelay, HoldDarkensTheLedStopsTappingAndTheFootswitchStepsTheLooper)
 {
-    pedal.algorithm->SetParameter(PanelTag(8), 1.f);   // tap armed
+    pedal.alg->SetParameter(PanelTag(8), 1.f);   // tap armed
     pedal.control(8)->setValue(1.f);
     pedal.control(16)->setValue(4.f / 9);
     change(4, 1.f);
@@ -392,7 +380,7 @@ TEST_F(ModDelayBPMDelay, HoldDarkensTheLedStopsTappingAndTheFootswitchStepsTheLo
         EXPECT_EQ(loopMode(), s.mode);
         EXPECT_EQ(text(), s.text);
         EXPECT_EQ(std::lround(led() * 9), s.image) << s.text;
-        EXPECT_EQ(pedal.algorithm->IsBypassed(), s.bypassed) << s.text;
+        EXPECT_EQ(pedal.alg->IsBypassed(), s.bypassed) << s.text;
     }
 }
 
@@ -402,9 +390,9 @@ TEST_F(ModDelayBPMDelay, TheFootswitchCaseLeavesTheBypassFlagToTheAlgorithm)
     pressFootswitch();   // sampling, not bypassed
     ASSERT_EQ(loopMode(), 2);
     // The panel runs on the user-interface thread: it only reads the flag.
-    pedal.algorithm->SetBypassed(true);
+    pedal.alg->SetBypassed(true);
     pedal.panel->updateInfoText(PanelTag(1), 1.f);
-    EXPECT_TRUE(pedal.algorithm->IsBypassed());
+    EXPECT_TRUE(pedal.alg->IsBypassed());
     EXPECT_EQ(text(), "Hold Mode: Sampling");
 }
 
@@ -413,19 +401,19 @@ TEST_F(ModDelayBPMDelay, DecayBelowHoldLightsTheLedFromTheBypassFlagUnlessTappin
     change(4, 0.5f);   // which also clears the bypass flag
     EXPECT_FLOAT_EQ(led(), 1.f / 9);
     EXPECT_EQ(text(), "editor's text");
-    pedal.algorithm->SetParameter(PanelTag(4), 0.4f);
-    pedal.algorithm->SetBypassed(true);
+    pedal.alg->SetParameter(PanelTag(4), 0.4f);
+    pedal.alg->SetBypassed(true);
     pedal.panel->updateInfoText(PanelTag(4), 0.4f);
     EXPECT_EQ(led(), 0.f);
 
     // While tapping the LED tells the tap, not the footswitch.
-    pedal.algorithm->SetParameter(PanelTag(8), 1.f);
+    pedal.alg->SetParameter(PanelTag(8), 1.f);
     pedal.control(16)->setValue(4.f / 9);
     change(4, 0.3f);
     EXPECT_FLOAT_EQ(led(), 4.f / 9);
 
     // Out of hold the footswitch is the footswitch again: no looper text.
-    pedal.algorithm->SetParameter(PanelTag(8), 0.f);
+    pedal.alg->SetParameter(PanelTag(8), 0.f);
     pedal.panel->updateInfoText(PanelTag(1), 0.f);
     EXPECT_EQ(text(), "editor's text");
     EXPECT_EQ(loopMode(), 0);
@@ -434,13 +422,6 @@ TEST_F(ModDelayBPMDelay, DecayBelowHoldLightsTheLedFromTheBypassFlagUnlessTappin
 // Rendered panels, probed against the bitmaps they show.
 class ModDelayRender : public ::testing::Test {
 protected:
-    static const CDrawContext& Render(Pedal& pedal, CFrame& frame)
-    {
-        frame.setBackground(pedal.panel->getBackground());
-        AttachControls(pedal.panel.get(), &frame);
-        return frame.render();
-    }
-
     // The image of a strip that the rendered control matches best, over the
     // strip's opaque pixels.
     static int ShownImage(const CDrawContext& shown, const CRect& where, const CBitmap* strip, int images)
@@ -482,39 +463,33 @@ TEST_F(ModDelayRender, SnappedSelectorsShowTheirPositionsImage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.effectId);
         Pedal pedal(c.effectId);
-        CFrame frame(CRect(0, 0, brv::kPanelWidth, brv::kPanelHeight), nullptr, nullptr);
         CControl* selector = pedal.control(c.tag);
-        EXPECT_EQ(ShownImage(Render(pedal, frame), selector->getViewSize(), pedal.container.getBitmap(c.strip),
+        EXPECT_EQ(ShownImage(pedal.render(), selector->getViewSize(), pedal.container.getBitmap(c.strip),
                              c.images), 0);
         selector->setValue(c.turnedTo);
         pedal.panel->onControlChanged(selector);
-        EXPECT_EQ(ShownImage(frame.render(), selector->getViewSize(), pedal.container.getBitmap(c.strip), c.images),
+        EXPECT_EQ(ShownImage(pedal.render(), selector->getViewSize(), pedal.container.getBitmap(c.strip), c.images),
                   c.shown);
-        frame.removeAll();
     }
 }
 
 TEST_F(ModDelayRender, SlidesShowTheirPositionAndTheDelayLedItsLooperColour)
 {
     Pedal bass(kPhaserBass);
-    CFrame frame(CRect(0, 0, brv::kPanelWidth, brv::kPanelHeight), nullptr, nullptr);
     CControl* slide = bass.control(6);
-    Render(bass, frame);
+    bass.render();
     slide->setValue(2.f / 3);   // third of four positions
-    EXPECT_EQ(ShownImage(frame.render(), slide->getViewSize(), bass.container.getBitmap(403), 4), 2);
-    frame.removeAll();
+    EXPECT_EQ(ShownImage(bass.render(), slide->getViewSize(), bass.container.getBitmap(403), 4), 2);
 
     Pedal delay(kDelay);
-    CFrame delayFrame(CRect(0, 0, brv::kPanelWidth, brv::kPanelHeight), nullptr, nullptr);
-    Render(delay, delayFrame);
-    delay.algorithm->SetParameter(PanelTag(4), 1.f);
-    delay.algorithm->SetParameter(PanelTag(1), 1.f);
+    delay.render();
+    delay.alg->SetParameter(PanelTag(4), 1.f);
+    delay.alg->SetParameter(PanelTag(1), 1.f);
     delay.panel->updateInfoText(PanelTag(1), 1.f);
-    const CDrawContext& shown = delayFrame.render();
+    const CDrawContext& shown = delay.render();
     EXPECT_EQ(ShownImage(shown, delay.control(16)->getViewSize(), delay.container.getBitmap(200), 10), 3);
     // The mode slide at "Mono".
     EXPECT_EQ(ShownImage(shown, delay.control(6)->getViewSize(), delay.container.getBitmap(400), 2), 0);
-    delayFrame.removeAll();
 }
 
 } // namespace
