@@ -84,11 +84,6 @@ enum {
     kNameCancelPlace = 53,
 };
 
-CCoord ImageHeight(const CBitmap* bitmap, int frames)
-{
-    return bitmap ? bitmap->getHeight() / frames : 0;
-}
-
 void SetUpTextField(CTextEdit* field, const CColor& backColor, const CColor& frameColor)
 {
     field->setFont(kNormalFontSmall);
@@ -101,6 +96,15 @@ void SetUpTextField(CTextEdit* field, const CColor& backColor, const CColor& fra
 
 } // namespace
 
+namespace brv {
+
+CCoord FrameHeight(const CBitmap* strip, int32_t frames)
+{
+    return strip ? strip->getHeight() / frames : 0;
+}
+
+} // namespace brv
+
 CBRVStompBoxCtrlBaseSet::CBRVStompBoxCtrlBaseSet(CBRVDSPAlgInterface* algorithm,
                                                  CControlListener* listener,
                                                  CBRVStompBoxGUIContainer* container, int effectId)
@@ -112,12 +116,12 @@ CBRVStompBoxCtrlBaseSet::CBRVStompBoxCtrlBaseSet(CBRVDSPAlgInterface* algorithm,
 {
     CBitmap* bitmap = container->getBitmap(100);
     size = container->placeControl(kFootswitchPlace, 100, 2);
-    addControl(kFootswitchTag, new CKickButton(size, listener, kFootswitchTag, ImageHeight(bitmap, 2),
+    addControl(kFootswitchTag, new CKickButton(size, listener, kFootswitchTag, brv::FrameHeight(bitmap, 2),
                                                bitmap, zeroOffset));
 
     bitmap = container->getBitmap(200);
     size = container->placeControl(kLedPlace, 200, 10);
-    addControl(kLedTag, new CMovieBitmap(size, listener, kLedTag, 10, ImageHeight(bitmap, 10), bitmap,
+    addControl(kLedTag, new CMovieBitmap(size, listener, kLedTag, 10, brv::FrameHeight(bitmap, 10), bitmap,
                                          zeroOffset));
 
     size = container->placeControl(kDisplayPlace, 0, 1);
@@ -157,16 +161,16 @@ CBRVStompBoxCtrlBaseSet::CBRVStompBoxCtrlBaseSet(CBRVDSPAlgInterface* algorithm,
 
     bitmap = container->getBitmap(107);
     size = container->placeControl(kComparePlace, 107, 2);
-    addControl(kCompareButtonTag, new CMovieButton(size, listener, kCompareButtonTag, ImageHeight(bitmap, 2),
+    addControl(kCompareButtonTag, new CMovieButton(size, listener, kCompareButtonTag, brv::FrameHeight(bitmap, 2),
                                                    bitmap, zeroOffset));
 
     bitmap = container->getBitmap(119);
     size = container->placeControl(kNameConfirmPlace, 119, 2);
-    addControl(kNameConfirmTag, new CKickButton(size, listener, kNameConfirmTag, ImageHeight(bitmap, 2),
+    addControl(kNameConfirmTag, new CKickButton(size, listener, kNameConfirmTag, brv::FrameHeight(bitmap, 2),
                                                 bitmap, zeroOffset));
     bitmap = container->getBitmap(120);
     size = container->placeControl(kNameCancelPlace, 120, 2);
-    addControl(kNameCancelTag, new CKickButton(size, listener, kNameCancelTag, ImageHeight(bitmap, 2),
+    addControl(kNameCancelTag, new CKickButton(size, listener, kNameCancelTag, brv::FrameHeight(bitmap, 2),
                                                bitmap, zeroOffset));
 
     size = container->placeControl(kNameEntryPlace, 0, 1);

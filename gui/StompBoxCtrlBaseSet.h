@@ -74,6 +74,11 @@ protected:
     CPoint zeroOffset;
 };
 
+namespace brv {
+// The height of one of a vertical strip's `frames` images; 0 without a strip.
+CCoord FrameHeight(const CBitmap* strip, int32_t frames);
+} // namespace brv
+
 // Adds the set's controls to the view (a frame) in ascending tag order, but
 // for the preset-name entry and its two buttons, which show only while a
 // name is typed. The view takes references of its own.

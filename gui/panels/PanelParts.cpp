@@ -27,11 +27,6 @@ CKnob* MakeKnob(const CBRVStompBoxGUIContainer* container, CControlListener* lis
 
 } // namespace
 
-CCoord FrameHeight(const CBitmap* strip, int32_t frames)
-{
-    return strip ? strip->getHeight() / frames : 0;
-}
-
 CKnob* MakeSmallKnob(const CBRVStompBoxGUIContainer* container, CControlListener* listener, int32_t tag,
                      int32_t entry, CCoord dx, CCoord dy)
 {

@@ -14,8 +14,6 @@ namespace brv {
 constexpr float kActivityIdle = 2.f / 9;
 constexpr float kActivityLit = 1.f / 3;
 
-// The height of one of a vertical strip's `frames` images; 0 without a strip.
-CCoord FrameHeight(const CBitmap* strip, int32_t frames);
 
 // A 45 x 45 knob (body 300, handle 302) at a layout entry, moved by (dx, dy).
 CKnob* MakeSmallKnob(const CBRVStompBoxGUIContainer* container, CControlListener* listener,
