@@ -22,7 +22,13 @@ std::vector<CIdleTimer*>& Running()
     static std::vector<CIdleTimer*> timers;
     return timers;
 }
-thread_local bool gPumping = false;
+// The threads inside a pump. No thread_local: a plug-in module holding
+// thread-local storage can outlive its unloading in threads of the host.
+std::vector<std::thread::id>& Pumping()
+{
+    static std::vector<std::thread::id> threads;
+    return threads;
+}
 
 } // namespace
 
@@ -62,15 +68,25 @@ bool CIdleTimer::stop()
 
 void CIdleTimer::pump()
 {
-    if (gPumping)
-        return;
+    const std::thread::id self = std::this_thread::get_id();
+    {
+        std::lock_guard<std::mutex> lock(gRunningMutex);
+        auto& pumping = Pumping();
+        if (std::find(pumping.begin(), pumping.end(), self) != pumping.end())
+            return;
+        pumping.push_back(self);
+    }
     struct Guard {
-        Guard() { gPumping = true; }
-        ~Guard() { gPumping = false; }
-    } guard;
+        std::thread::id self;
+        ~Guard()
+        {
+            std::lock_guard<std::mutex> lock(gRunningMutex);
+            auto& pumping = Pumping();
+            pumping.erase(std::find(pumping.begin(), pumping.end(), self));
+        }
+    } guard{self};
     // A copy, so that callbacks may start and stop timers; each is checked
     // again before it fires. Timers of other threads are theirs to fire.
-    const std::thread::id self = std::this_thread::get_id();
     std::vector<CIdleTimer*> timers;
     {
         std::lock_guard<std::mutex> lock(gRunningMutex);
