@@ -118,10 +118,9 @@ void CBRVStompBoxGUIEditor::ensureContainer()
 
 CBRVStompBoxGUIEditor::~CBRVStompBoxGUIEditor()
 {
+    // A binding that owns its panel has let it go in its own destructor.
     if (openFlag || frame)
         close();
-    if (ownsControlSet())
-        deleteControlSet();
     delete timer;
     timer = nullptr;
     std::lock_guard<std::mutex> lock(containerMutex);
@@ -192,8 +191,10 @@ bool CBRVStompBoxGUIEditor::open(void* parentWindow)
             reopenFlag = false;
         }
         CBRVStompBoxCtrlBaseSet* set = getControlSet();
-        if (!set)
+        if (!set) {
+            CBRVEditorBase::close();
             return false;
+        }
 
         CBitmap* background = set->getBackground();
         CRect size(0, 0, background ? background->getWidth() : kPanelWidth,
