@@ -20,37 +20,6 @@ COptionMenu* MenuOf(CBRVStompBoxCtrlBaseSet* set, int32_t tag)
     return dynamic_cast<COptionMenu*>(set->getControl(tag));
 }
 
-// The name as stored: valid UTF-8 of printable characters, at most 63 bytes.
-std::string CleanPresetName(const std::string& typed)
-{
-    std::string name;
-    size_t i = 0;
-    while (i < typed.size()) {
-        const unsigned char lead = static_cast<unsigned char>(typed[i]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        bool valid = length > 0 && i + length <= typed.size();
-        uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        for (size_t k = 1; valid && k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(typed[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and control characters are left out.
-        static const uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && code >= kLeast[length] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
-                code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0);
-        if (!valid) {
-            ++i;
-            continue;
-        }
-        if (name.size() + length > 63)
-            break;
-        name.append(typed, i, length);
-        i += length;
-    }
-    return name;
-}
-
 } // namespace
 
 void CBRVStompBoxGUIEditor::selectPresetByName(const std::string& name)
@@ -259,7 +228,8 @@ void CBRVStompBoxGUIEditor::onPresetNameEntry(bool confirm)
     }
     bool stored = false;
     if (confirm) {
-        const std::string name = CleanPresetName(typed);
+        // Stored as valid UTF-8 of printable characters, as the entry takes them.
+        const std::string name = PrintableUtf8(typed.c_str(), CTextEdit::kMaxLength);
         const int before = int(alg->presets.size());
         hostInterface->StoreUserPreset(name, false);
         // Make the new record current by its number, so that a factory

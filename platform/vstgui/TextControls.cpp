@@ -30,6 +30,28 @@ size_t PrintableCharLength(const unsigned char* s)
     return n;
 }
 
+} // namespace
+
+std::string PrintableUtf8(const char* text, size_t maxBytes)
+{
+    std::string kept;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text ? text : "");
+    while (*s) {
+        const size_t n = PrintableCharLength(s);
+        if (n == 0) {
+            ++s;
+            continue;
+        }
+        if (kept.size() + n > maxBytes)
+            break;
+        kept.append(reinterpret_cast<const char*>(s), n);
+        s += n;
+    }
+    return kept;
+}
+
+namespace {
+
 bool IsContinuation(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;

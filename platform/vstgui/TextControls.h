@@ -41,6 +41,10 @@ protected:
     int32_t style;
 };
 
+// The printable characters of text, whole and in valid UTF-8, at most
+// maxBytes of them: malformed bytes and control characters are left out.
+std::string PrintableUtf8(const char* text, size_t maxBytes);
+
 class CTextLabel : public CParamDisplay {
 public:
     CTextLabel(const CRect& size, const char* text = nullptr, CBitmap* background = nullptr,
