@@ -5,6 +5,7 @@
 #include "hosts/NoiseGateLearning.h"
 #include "hosts/protools/EffectCustomUI.h"
 #include "hosts/protools/EffectGroup.h"
+#include "hosts/protools/EffectView.h"
 
 #include "brv_pedal_includes.inc"
 
@@ -56,6 +57,9 @@ CBRVEffectProcess::CBRVEffectProcess(int effectId, bool privateInstall)
       sampleRate(double(GetSampleRate())),
       hostWindow(0),
       customUI(nullptr),
+      ownsCustomUI(false),
+      viewRect{0, 0, 0, 0},
+      effectView(nullptr),
       moduleInstance(nullptr),
       skipHostEcho(false)
 {
@@ -64,7 +68,103 @@ CBRVEffectProcess::CBRVEffectProcess(int effectId, bool privateInstall)
 
 CBRVEffectProcess::~CBRVEffectProcess()
 {
+    // The editor and its panel go while the algorithm still exists.
+    setCustomUI(nullptr);
+    effectView = nullptr;
     closeInstance();
+}
+
+void CBRVEffectProcess::setCustomUI(IEffectCustomUI* ui)
+{
+    if (ownsCustomUI && customUI != ui)
+        delete customUI;
+    customUI = ui;
+    ownsCustomUI = false;
+}
+
+void CBRVEffectProcess::ensureCustomUI()
+{
+    if (customUI)
+        return;
+    customUI = createEffectCustomUI(this);
+    ownsCustomUI = true;
+}
+
+void CBRVEffectProcess::getViewRect(ViewRect* rect)
+{
+    ensureCustomUI();
+    int16_t l = 0, t = 0, r = 0, b = 0;
+    customUI->getRect(&l, &t, &r, &b);
+    viewRect = ViewRect{t, l, b, r};
+    if (rect)
+        *rect = viewRect;
+}
+
+CCustomView* CBRVEffectProcess::createView()
+{
+    ViewRect r;
+    getViewRect(&r);
+    auto* plain = new CNoResourceView;
+    plain->setRect(0, 0, r.bottom, r.right);
+    // A view creator of another type, or none registered, gives no effect
+    // view: the editor then opens without the host's placement.
+    CCustomView* sub = CreateViewFromDescription("!NoUIView[('NoID')]", 0, 0, r.right, r.bottom);
+    plain->AddSubView(sub);
+    effectView = dynamic_cast<CBRVEffectView*>(sub);
+    if (effectView)
+        effectView->setCustomUI(customUI);
+    return plain;
+}
+
+ComponentResult CBRVEffectProcess::attachWindow(intptr_t windowReference)
+{
+    hostWindow = windowReference;
+    CEffectProcess::attachWindow(windowReference);
+    if (windowReference == 0) {
+        if (customUI)
+            customUI->closeWindow();
+        if (effectView)
+            effectView->setAttached(0);
+        return kNoErr;
+    }
+    // A window before any view request has no editor to show.
+    if (!customUI)
+        return kNoErr;
+    try {
+        if (!customUI->openWindow(NativeWindowFromReference(windowReference)))
+            return kErrWindowFailed;
+    } catch (...) {
+        // The system's error code, or an allocation failure: the host hears
+        // an error, never an exception.
+        return kErrWindowFailed;
+    }
+    if (effectView)
+        effectView->setAttached(1);
+    customUI->redraw(viewRect.left, viewRect.top, viewRect.right, viewRect.bottom);
+    return kNoErr;
+}
+
+void CBRVEffectProcess::idleHook(int32_t flags)
+{
+    CEffectProcess::idleHook(flags);
+    if (customUI)
+        customUI->idle();
+}
+
+ComponentResult CBRVEffectProcess::findControlAt(int32_t packedPosition, int32_t* index)
+{
+    if (!index)
+        return kNoErr;
+    *index = 0;
+    if (customUI)
+        customUI->findControlAt(int16_t(uint32_t(packedPosition) >> 16), int16_t(packedPosition & 0xFFFF), index);
+    return kNoErr;
+}
+
+void CBRVEffectProcess::controlNotification(int index, int32_t first, int32_t second)
+{
+    if (index >= 1 && index <= 13 && customUI)
+        customUI->onControlNotification(index, first, second);
 }
 
 ComponentResult CBRVEffectProcess::getControlValue(int index, int32_t* value)
@@ -261,6 +361,10 @@ void CBRVEffectProcess::LoadPreset(int presetIndex)
     int key = 0;
     while (CParameter* p = alg->GetNextParameter(&key))
         applyControlChange(key, controlFloatToLong(float(p->normalizedValue)));
+    if (customUI) {
+        customUI->refreshControls();
+        customUI->showCurrentPreset();
+    }
 }
 
 void CBRVEffectProcess::SetParameterAutomated(int index, float value)
