@@ -243,6 +243,19 @@ int BRVWindowTableLiveCount()
     return n;
 }
 
+int BRVWindowTableLiveChildren(HWND parent, HWND* first)
+{
+    Table& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    int n = 0;
+    if (first)
+        *first = nullptr;
+    for (const auto& entry : t.windows)
+        if (entry.second.alive && entry.second.parent == parent && parent && n++ == 0 && first)
+            *first = reinterpret_cast<HWND>(entry.first);
+    return n;
+}
+
 bool BRVWindowTableClass(LPCWSTR className, WNDCLASSEXW* record)
 {
     Table& t = table();

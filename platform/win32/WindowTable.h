@@ -27,6 +27,8 @@ struct BRVWindowInfo {
 // it never gave out.
 BRV_WIN32_API bool BRVWindowTableInfo(HWND window, BRVWindowInfo* info);
 BRV_WIN32_API int BRVWindowTableLiveCount();
+// The live children of parent, and the first of them (null without any).
+BRV_WIN32_API int BRVWindowTableLiveChildren(HWND parent, HWND* first);
 // The record a class was registered with; false for an unknown class.
 BRV_WIN32_API bool BRVWindowTableClass(LPCWSTR className, WNDCLASSEXW* record);
 // The next registration, or creation, fails with this error (0: none).
