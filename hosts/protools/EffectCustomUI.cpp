@@ -26,8 +26,8 @@ void RegisterWindowClass(HINSTANCE instance)
     record.cbClsExtra = 0;
     record.cbWndExtra = 0;
     record.hInstance = instance;
-    record.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-    record.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    record.hIcon = LoadIconW(nullptr, BRV_IDI_APPLICATION_W);
+    record.hCursor = LoadCursorW(nullptr, BRV_IDC_ARROW_W);
     record.hbrBackground = CreateSolidBrush(RGB(0, 0, 0));
     record.lpszMenuName = nullptr;
     record.lpszClassName = kWindowClass;

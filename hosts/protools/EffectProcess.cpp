@@ -77,7 +77,7 @@ CBRVEffectProcess::~CBRVEffectProcess()
 void CBRVEffectProcess::setCustomUI(IEffectCustomUI* ui)
 {
     if (ownsCustomUI && customUI != ui)
-        delete customUI;
+        delete customUI.load();
     customUI = ui;
     ownsCustomUI = false;
 }
@@ -86,15 +86,17 @@ void CBRVEffectProcess::ensureCustomUI()
 {
     if (customUI)
         return;
-    customUI = createEffectCustomUI(this);
+    // Published whole: the renders' tempo sync reads it on their thread.
+    IEffectCustomUI* made = createEffectCustomUI(this);
     ownsCustomUI = true;
+    customUI.store(made, std::memory_order_release);
 }
 
 void CBRVEffectProcess::getViewRect(ViewRect* rect)
 {
     ensureCustomUI();
     int16_t l = 0, t = 0, r = 0, b = 0;
-    customUI->getRect(&l, &t, &r, &b);
+    customUI.load()->getRect(&l, &t, &r, &b);
     viewRect = ViewRect{t, l, b, r};
     if (rect)
         *rect = viewRect;
@@ -112,7 +114,7 @@ CCustomView* CBRVEffectProcess::createView()
     plain->AddSubView(sub);
     effectView = dynamic_cast<CBRVEffectView*>(sub);
     if (effectView)
-        effectView->setCustomUI(customUI);
+        effectView->setCustomUI(customUI.load());
     return plain;
 }
 
@@ -122,7 +124,7 @@ ComponentResult CBRVEffectProcess::attachWindow(intptr_t windowReference)
     CEffectProcess::attachWindow(windowReference);
     if (windowReference == 0) {
         if (customUI)
-            customUI->closeWindow();
+            customUI.load()->closeWindow();
         if (effectView)
             effectView->setAttached(0);
         return kNoErr;
@@ -131,7 +133,7 @@ ComponentResult CBRVEffectProcess::attachWindow(intptr_t windowReference)
     if (!customUI)
         return kNoErr;
     try {
-        if (!customUI->openWindow(NativeWindowFromReference(windowReference)))
+        if (!customUI.load()->openWindow(NativeWindowFromReference(windowReference)))
             return kErrWindowFailed;
     } catch (...) {
         // The system's error code, or an allocation failure: the host hears
@@ -140,7 +142,7 @@ ComponentResult CBRVEffectProcess::attachWindow(intptr_t windowReference)
     }
     if (effectView)
         effectView->setAttached(1);
-    customUI->redraw(viewRect.left, viewRect.top, viewRect.right, viewRect.bottom);
+    customUI.load()->redraw(viewRect.left, viewRect.top, viewRect.right, viewRect.bottom);
     return kNoErr;
 }
 
@@ -148,7 +150,7 @@ void CBRVEffectProcess::idleHook(int32_t flags)
 {
     CEffectProcess::idleHook(flags);
     if (customUI)
-        customUI->idle();
+        customUI.load()->idle();
 }
 
 ComponentResult CBRVEffectProcess::findControlAt(int32_t packedPosition, int32_t* index)
@@ -156,15 +158,15 @@ ComponentResult CBRVEffectProcess::findControlAt(int32_t packedPosition, int32_t
     if (!index)
         return kNoErr;
     *index = 0;
-    if (customUI)
-        customUI->findControlAt(int16_t(uint32_t(packedPosition) >> 16), int16_t(packedPosition & 0xFFFF), index);
+    if (IEffectCustomUI* ui = customUI)
+        ui->findControlAt(int16_t(uint32_t(packedPosition) >> 16), int16_t(packedPosition & 0xFFFF), index);
     return kNoErr;
 }
 
 void CBRVEffectProcess::controlNotification(int index, int32_t first, int32_t second)
 {
     if (index >= 1 && index <= 13 && customUI)
-        customUI->onControlNotification(index, first, second);
+        customUI.load()->onControlNotification(index, first, second);
 }
 
 ComponentResult CBRVEffectProcess::getControlValue(int index, int32_t* value)
@@ -214,8 +216,9 @@ void CBRVEffectProcess::yieldToHost()
 
 void CBRVEffectProcess::idleCustomUI()
 {
-    if (customUI)
-        customUI->idle();
+    // The offline render calls it from its own thread.
+    if (IEffectCustomUI* ui = customUI.load(std::memory_order_acquire))
+        ui->idle();
 }
 
 void CBRVEffectProcess::startInstance()
@@ -284,8 +287,9 @@ void CBRVEffectProcess::syncTempoFromHost()
     alg->SetTempo(t);
     const float normalized = float(sync->normalizedValue);
     alg->SetParameter(key, normalized);
-    if (std::lround(sync->GetValue()) != 0 && customUI)
-        customUI->queueParameterChange(key, normalized);
+    IEffectCustomUI* ui = customUI.load(std::memory_order_acquire);
+    if (std::lround(sync->GetValue()) != 0 && ui)
+        ui->queueParameterChange(key, normalized);
 }
 
 void CBRVEffectProcess::reapplyControl(int index)
@@ -300,7 +304,7 @@ void CBRVEffectProcess::onControlValueChanged(int index, int32_t)
 {
     const int count = currentAlgorithm ? currentAlgorithm->CountParameters() : 0;
     if (customUI && index > count)
-        customUI->enableDisplayText();
+        customUI.load()->enableDisplayText();
 }
 
 ComponentResult CBRVEffectProcess::restoreSettingsChunk(OSType chunkId, const std::vector<uint8_t>& chunk)
@@ -308,10 +312,10 @@ ComponentResult CBRVEffectProcess::restoreSettingsChunk(OSType chunkId, const st
     if (chunkId != kControlsChunkId)
         return kNoErr;
     if (customUI)
-        customUI->disableDisplayText();
+        customUI.load()->disableDisplayText();
     if (RestoreControlsFromChunk(chunk) != kNoErr) {
         if (customUI)
-            customUI->enableDisplayText();
+            customUI.load()->enableDisplayText();
         return kNoErr;
     }
     // The footswitch too: this layer has no master bypass control.
@@ -361,9 +365,9 @@ void CBRVEffectProcess::LoadPreset(int presetIndex)
     int key = 0;
     while (CParameter* p = alg->GetNextParameter(&key))
         applyControlChange(key, controlFloatToLong(float(p->normalizedValue)));
-    if (customUI) {
-        customUI->refreshControls();
-        customUI->showCurrentPreset();
+    if (IEffectCustomUI* ui = customUI) {
+        ui->refreshControls();
+        ui->showCurrentPreset();
     }
 }
 
@@ -438,11 +442,11 @@ ComponentResult CBRVEffectProcessSpecific::applyControlChange(int index, int32_t
     brv::ShortText text;
     if (currentAlgorithm)
         text = currentAlgorithm->SetParameter(index, f);
-    if (customUI) {
-        customUI->setText(text.str());
-        customUI->queueParameterChange(index, f);
+    if (IEffectCustomUI* ui = customUI) {
+        ui->setText(text.str());
+        ui->queueParameterChange(index, f);
         if (!text.empty())
-            customUI->setDisplayText(text.str());
+            ui->setDisplayText(text.str());
     }
     if (skipHostEcho) {
         skipHostEcho = false;

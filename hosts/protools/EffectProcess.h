@@ -5,6 +5,7 @@
 #include "platform/protools/EffectSDK.h"
 #include "platform/protools_host/HostLibrary.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -134,8 +135,9 @@ protected:
     std::unique_ptr<CBRVTempoReader> tempoReader;
     double sampleRate;
     intptr_t hostWindow;
-    // Owned, unless a test installed its own through setCustomUI.
-    IEffectCustomUI* customUI;
+    // Owned, unless a test installed its own through setCustomUI. Made on
+    // the user-interface thread and read by the renders' tempo sync.
+    std::atomic<IEffectCustomUI*> customUI;
     bool ownsCustomUI;
     ViewRect viewRect;
     CCustomView* effectView;

@@ -104,3 +104,8 @@ BRV_WIN32_API LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wP
 BRV_WIN32_API DWORD WINAPI GetLastError();
 
 #endif
+
+// The system's application icon and arrow cursor as wide resource names,
+// whatever the build's UNICODE setting.
+#define BRV_IDI_APPLICATION_W MAKEINTRESOURCEW(32512)
+#define BRV_IDC_ARROW_W MAKEINTRESOURCEW(32512)

@@ -26,10 +26,12 @@ struct Table {
     static constexpr uintptr_t kHandleStep = 4;
 };
 
+// Never destroyed: a bundle may give its class back from an exit handler
+// after this library's statics have gone.
 Table& table()
 {
-    static Table t;
-    return t;
+    static Table* t = new Table;
+    return *t;
 }
 
 thread_local DWORD lastError = 0;

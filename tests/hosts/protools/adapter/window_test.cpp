@@ -120,8 +120,8 @@ TEST_F(PtWindow, WindowClassRecord)
     EXPECT_EQ(r.lpfnWndProc, &DefWindowProcW);
     EXPECT_EQ(r.cbClsExtra, 0);
     EXPECT_EQ(r.cbWndExtra, 0);
-    EXPECT_EQ(r.hIcon, LoadIconW(nullptr, IDI_APPLICATION));
-    EXPECT_EQ(r.hCursor, LoadCursorW(nullptr, IDC_ARROW));
+    EXPECT_EQ(r.hIcon, LoadIconW(nullptr, BRV_IDI_APPLICATION_W));
+    EXPECT_EQ(r.hCursor, LoadCursorW(nullptr, BRV_IDC_ARROW_W));
     EXPECT_EQ(r.hbrBackground, CreateSolidBrush(RGB(0, 0, 0)));
     EXPECT_EQ(r.lpszMenuName, nullptr);
     EXPECT_EQ(r.hIconSm, nullptr);
