@@ -165,17 +165,29 @@ TEST_F(PtWindow, FirstViewRequestMakesOneCustomUIWithThePanelInTheAlgorithm)
     host.Remove(p);
 }
 
-// The host set a control before it first asked for the window: the editor's
-// construction leaves the algorithm as the host has it.
+// The host set a control, or restored its settings, before it first asked
+// for the window: the editor's construction leaves the algorithm as the host
+// has it.
 TEST_F(PtWindow, FirstViewRequestKeepsTheHostsValues)
 {
-    CBRVEffectProcess* p = Insert(90);
-    CParameter* param = p->GetCurrentAlgorithm()->GetParameter(3);
-    const float wanted = FarFrom(float(param->normalizedValue));
-    p->HostSetControl(3, controlFloatToLong(wanted));
-    host.OpenView(p);
-    EXPECT_FLOAT_EQ(float(param->normalizedValue), wanted);
-    EXPECT_FLOAT_EQ(p->GetParameter(3), wanted);
+    for (bool restore : {false, true}) {
+        SCOPED_TRACE(restore);
+        CBRVEffectProcess* p = Insert(90);
+        CParameter* param = p->GetCurrentAlgorithm()->GetParameter(3);
+        const float wanted = FarFrom(float(param->normalizedValue));
+        if (restore) {
+            CBRVEffectProcess* saved = Insert(90);
+            saved->HostSetControl(3, controlFloatToLong(wanted));
+            ASSERT_EQ(p->HostRestoreChunk(kControlsChunkId, saved->HostSaveChunk()), kNoErr);
+            host.Remove(saved);
+        } else {
+            p->HostSetControl(3, controlFloatToLong(wanted));
+        }
+        host.OpenView(p);
+        EXPECT_FLOAT_EQ(float(param->normalizedValue), wanted);
+        EXPECT_FLOAT_EQ(p->GetParameter(3), wanted);
+        host.Remove(p);
+    }
 }
 
 TEST_F(PtWindow, AttachDetachAttachMakesANewChildEachTime)
