@@ -80,6 +80,10 @@ public:
     void setDisplayText(const std::string& text) { setDisplayText(text.c_str()); }
     // Sets every control from the algorithm's current values.
     void refreshControls(bool showTap);
+    // While cleared, setParameter writes no parameter texts on the display
+    // (a host restoring its settings).
+    void disableDisplayText() { displayTextEnabled = false; }
+    void enableDisplayText() { displayTextEnabled = true; }
 
     // Control commands.
     void valueChanged(CControl* control) override;

@@ -2,7 +2,9 @@
 
 #include "core/FourCC.h"
 #include "core/Utilities.h"
+#include "hosts/protools/EffectCustomUI.h"
 #include "hosts/protools/EffectProcess.h"
+#include "hosts/protools/EffectView.h"
 
 #include <new>
 
@@ -16,7 +18,7 @@ constexpr int32_t kVersion = 107;
 // The host asks for the view creator by this name.
 CCustomView* createEffectView()
 {
-    return new (std::nothrow) CNoResourceView;
+    return new (std::nothrow) CBRVEffectView;
 }
 
 template <int EffectId>
@@ -92,6 +94,12 @@ CEffectGroup* createEffectGroup()
 }
 
 // ---- CBRVEffectGroup --------------------------------------------------------
+
+CBRVEffectGroup::~CBRVEffectGroup()
+{
+    // The bundle goes: its window class goes with it.
+    unregisterCustomUIWindowClass(nullptr);
+}
 
 void CBRVEffectGroup::initialize()
 {

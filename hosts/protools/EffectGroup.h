@@ -9,6 +9,7 @@
 class CBRVEffectGroup : public CEffectGroup {
 public:
     CBRVEffectGroup() = default;
+    ~CBRVEffectGroup() override;
     // Registers the view creator once the types exist.
     void initialize() override;
     // The first free number from `number` up (from 1 when it is 0), now taken.

@@ -5,6 +5,7 @@
 #include "hosts/NoiseGateLearning.h"
 #include "hosts/protools/EffectCustomUI.h"
 #include "hosts/protools/EffectGroup.h"
+#include "hosts/protools/EffectView.h"
 
 #include "brv_pedal_includes.inc"
 
@@ -56,6 +57,9 @@ CBRVEffectProcess::CBRVEffectProcess(int effectId, bool privateInstall)
       sampleRate(double(GetSampleRate())),
       hostWindow(0),
       customUI(nullptr),
+      ownsCustomUI(false),
+      viewRect{0, 0, 0, 0},
+      effectView(nullptr),
       moduleInstance(nullptr),
       skipHostEcho(false)
 {
@@ -64,7 +68,105 @@ CBRVEffectProcess::CBRVEffectProcess(int effectId, bool privateInstall)
 
 CBRVEffectProcess::~CBRVEffectProcess()
 {
+    // The editor and its panel go while the algorithm still exists.
+    setCustomUI(nullptr);
+    effectView = nullptr;
     closeInstance();
+}
+
+void CBRVEffectProcess::setCustomUI(IEffectCustomUI* ui)
+{
+    if (ownsCustomUI && customUI != ui)
+        delete customUI.load();
+    customUI = ui;
+    ownsCustomUI = false;
+}
+
+void CBRVEffectProcess::ensureCustomUI()
+{
+    if (customUI)
+        return;
+    // Published whole: the renders' tempo sync reads it on their thread.
+    IEffectCustomUI* made = createEffectCustomUI(this);
+    ownsCustomUI = true;
+    customUI.store(made, std::memory_order_release);
+}
+
+void CBRVEffectProcess::getViewRect(ViewRect* rect)
+{
+    ensureCustomUI();
+    int16_t l = 0, t = 0, r = 0, b = 0;
+    customUI.load()->getRect(&l, &t, &r, &b);
+    viewRect = ViewRect{t, l, b, r};
+    if (rect)
+        *rect = viewRect;
+}
+
+CCustomView* CBRVEffectProcess::createView()
+{
+    ViewRect r;
+    getViewRect(&r);
+    auto* plain = new CNoResourceView;
+    plain->setRect(0, 0, r.bottom, r.right);
+    // A view creator of another type, or none registered, gives no effect
+    // view: the editor then opens without the host's placement.
+    CCustomView* sub = CreateViewFromDescription("!NoUIView[('NoID')]", 0, 0, r.right, r.bottom);
+    plain->AddSubView(sub);
+    effectView = dynamic_cast<CBRVEffectView*>(sub);
+    if (effectView)
+        effectView->setCustomUI(customUI.load());
+    return plain;
+}
+
+ComponentResult CBRVEffectProcess::attachWindow(intptr_t windowReference)
+{
+    hostWindow = windowReference;
+    CEffectProcess::attachWindow(windowReference);
+    if (windowReference == 0) {
+        if (customUI)
+            customUI.load()->closeWindow();
+        if (effectView)
+            effectView->setAttached(0);
+        return kNoErr;
+    }
+    // A window before any view request has no editor to show.
+    if (!customUI)
+        return kNoErr;
+    try {
+        if (!customUI.load()->openWindow(NativeWindowFromReference(windowReference)))
+            return kErrWindowFailed;
+    } catch (...) {
+        // The system's error code, or an allocation failure: the host hears
+        // an error, never an exception.
+        return kErrWindowFailed;
+    }
+    if (effectView)
+        effectView->setAttached(1);
+    customUI.load()->redraw(viewRect.left, viewRect.top, viewRect.right, viewRect.bottom);
+    return kNoErr;
+}
+
+void CBRVEffectProcess::idleHook(int32_t flags)
+{
+    CEffectProcess::idleHook(flags);
+    if (customUI)
+        customUI.load()->idle();
+}
+
+ComponentResult CBRVEffectProcess::findControlAt(int32_t packedPosition, int32_t* index)
+{
+    if (!index)
+        return kNoErr;
+    *index = 0;
+    if (IEffectCustomUI* ui = customUI)
+        ui->findControlAt(int16_t(uint32_t(packedPosition) >> 16), int16_t(packedPosition & 0xFFFF), index);
+    return kNoErr;
+}
+
+void CBRVEffectProcess::controlNotification(int index, int32_t first, int32_t second)
+{
+    if (index >= 1 && index <= 13 && customUI)
+        customUI.load()->onControlNotification(index, first, second);
 }
 
 ComponentResult CBRVEffectProcess::getControlValue(int index, int32_t* value)
@@ -114,8 +216,9 @@ void CBRVEffectProcess::yieldToHost()
 
 void CBRVEffectProcess::idleCustomUI()
 {
-    if (customUI)
-        customUI->idle();
+    // The offline render calls it from its own thread.
+    if (IEffectCustomUI* ui = customUI.load(std::memory_order_acquire))
+        ui->idle();
 }
 
 void CBRVEffectProcess::startInstance()
@@ -184,8 +287,9 @@ void CBRVEffectProcess::syncTempoFromHost()
     alg->SetTempo(t);
     const float normalized = float(sync->normalizedValue);
     alg->SetParameter(key, normalized);
-    if (std::lround(sync->GetValue()) != 0 && customUI)
-        customUI->queueParameterChange(key, normalized);
+    IEffectCustomUI* ui = customUI.load(std::memory_order_acquire);
+    if (std::lround(sync->GetValue()) != 0 && ui)
+        ui->queueParameterChange(key, normalized);
 }
 
 void CBRVEffectProcess::reapplyControl(int index)
@@ -200,7 +304,7 @@ void CBRVEffectProcess::onControlValueChanged(int index, int32_t)
 {
     const int count = currentAlgorithm ? currentAlgorithm->CountParameters() : 0;
     if (customUI && index > count)
-        customUI->enableDisplayText();
+        customUI.load()->enableDisplayText();
 }
 
 ComponentResult CBRVEffectProcess::restoreSettingsChunk(OSType chunkId, const std::vector<uint8_t>& chunk)
@@ -208,10 +312,10 @@ ComponentResult CBRVEffectProcess::restoreSettingsChunk(OSType chunkId, const st
     if (chunkId != kControlsChunkId)
         return kNoErr;
     if (customUI)
-        customUI->disableDisplayText();
+        customUI.load()->disableDisplayText();
     if (RestoreControlsFromChunk(chunk) != kNoErr) {
         if (customUI)
-            customUI->enableDisplayText();
+            customUI.load()->enableDisplayText();
         return kNoErr;
     }
     // The footswitch too: this layer has no master bypass control.
@@ -261,6 +365,10 @@ void CBRVEffectProcess::LoadPreset(int presetIndex)
     int key = 0;
     while (CParameter* p = alg->GetNextParameter(&key))
         applyControlChange(key, controlFloatToLong(float(p->normalizedValue)));
+    if (IEffectCustomUI* ui = customUI) {
+        ui->refreshControls();
+        ui->showCurrentPreset();
+    }
 }
 
 void CBRVEffectProcess::SetParameterAutomated(int index, float value)
@@ -334,11 +442,11 @@ ComponentResult CBRVEffectProcessSpecific::applyControlChange(int index, int32_t
     brv::ShortText text;
     if (currentAlgorithm)
         text = currentAlgorithm->SetParameter(index, f);
-    if (customUI) {
-        customUI->setText(text.str());
-        customUI->queueParameterChange(index, f);
+    if (IEffectCustomUI* ui = customUI) {
+        ui->setText(text.str());
+        ui->queueParameterChange(index, f);
         if (!text.empty())
-            customUI->setDisplayText(text.str());
+            ui->setDisplayText(text.str());
     }
     if (skipHostEcho) {
         skipHostEcho = false;

@@ -5,6 +5,7 @@
 #include "platform/protools/EffectSDK.h"
 #include "platform/protools_host/HostLibrary.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -63,6 +64,21 @@ public:
     void readMeters(int32_t* values, int32_t* clips) override;
     void closeInstance() override;
 
+    // ---- view hooks: the custom user interface is made at the first of the
+    // host's view requests and lives as long as the process ----
+    void getViewRect(ViewRect* rect) override;
+    // The plain view for the host (owned by it), the effect view inside.
+    CCustomView* createView() override;
+    // Opens the editor in the host's window, or closes it (0). A window that
+    // cannot be made is kErrWindowFailed; nothing is thrown into the host.
+    ComponentResult attachWindow(intptr_t windowReference) override;
+    void idleHook(int32_t flags) override;
+    // The host is never told of a control at a point.
+    ComponentResult findControlAt(int32_t packedPosition, int32_t* index) override;
+    void controlNotification(int index, int32_t first, int32_t second) override;
+    IEffectCustomUI* GetCustomUI() const { return customUI; }
+    CCustomView* GetEffectView() const { return effectView; }
+
     // ---- editor's view of the host ----
     float GetParameter(int index) override;
     void LoadPreset(int presetIndex) override;
@@ -90,7 +106,7 @@ protected:
     // ---- IEffectProcess ----
     ComponentResult getControlValue(int index, int32_t* value) override;
     ComponentResult getControlDefaultValue(int index, int32_t* value) override;
-    void setCustomUI(IEffectCustomUI* ui) override { customUI = ui; }
+    void setCustomUI(IEffectCustomUI* ui) override;
     void touchControl(int index) override;
     void releaseControl(int index) override;
     void yieldToHost() override;
@@ -104,6 +120,8 @@ protected:
     // The learned threshold and learn values of the noise gate go to the host
     // as automation once per measurement.
     void pushLearnedValues();
+    // The custom user interface, made when there is none yet.
+    void ensureCustomUI();
     // After a block: the host's latest peaks (with `merge`, the larger of
     // them and this piece's, for a host block run in pieces), then the peaks
     // as meter levels.
@@ -117,7 +135,12 @@ protected:
     std::unique_ptr<CBRVTempoReader> tempoReader;
     double sampleRate;
     intptr_t hostWindow;
-    IEffectCustomUI* customUI;
+    // Owned, unless a test installed its own through setCustomUI. Made on
+    // the user-interface thread and read by the renders' tempo sync.
+    std::atomic<IEffectCustomUI*> customUI;
+    bool ownsCustomUI;
+    ViewRect viewRect;
+    CCustomView* effectView;
     void* moduleInstance;
     bool skipHostEcho;
     std::vector<int> touchCounts;

@@ -316,6 +316,38 @@ void CEffectProcess::ReleaseHostControl(int index)
         host->release(host->context, this, index);
 }
 
+void CEffectProcess::SetViewOffset(int16_t vertical, int16_t horizontal)
+{
+    viewOffsetV = vertical;
+    viewOffsetH = horizontal;
+}
+
+void CEffectProcess::getViewRect(ViewRect* rect)
+{
+    if (rect)
+        *rect = ViewRect{0, 0, 0, 0};
+}
+
+ComponentResult CEffectProcess::attachWindow(intptr_t windowReference)
+{
+    attachedWindow = windowReference;
+    return kNoErr;
+}
+
+ComponentResult CEffectProcess::findControlAt(int32_t, int32_t* index)
+{
+    if (index)
+        *index = 0;
+    return kNoErr;
+}
+
+void CEffectProcess::controlNotification(int, int32_t, int32_t) {}
+
+void* NativeWindowFromReference(intptr_t reference)
+{
+    return reinterpret_cast<void*>(reference);
+}
+
 // ---- offline ----------------------------------------------------------------
 
 ChannelDescriptor* CEffectProcessAS::GetInputDescriptor(int channel) const

@@ -18,12 +18,15 @@ constexpr ComponentResult kErrBadControlIndex = -7001;
 constexpr ComponentResult kErrBadChunk = -7002;
 // NewPlugIn's answer when the program's factory gave no group.
 constexpr ComponentResult kErrNoGroup = -7003;
+// attachWindow's answer when the plug-in's window could not be made.
+constexpr ComponentResult kErrWindowFailed = -7004;
 
 // The chunk that holds every control value.
 constexpr OSType kControlsChunkId = (OSType('e') << 24) | (OSType('l') << 16) | (OSType('c') << 8) | OSType('k');
 // The most meter channels a process reports.
 constexpr int kMaxMeterChannels = 48;
 
+class CCustomView;
 class CEffectGroup;
 class CEffectProcess;
 class CEffectProcessRTAS;
@@ -213,6 +216,18 @@ struct HostConnection {
     void (*clip)(void* context, CEffectProcess* process) = nullptr;
 };
 
+// A view's placement, in the SDK's order.
+struct ViewRect {
+    int16_t top;
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+};
+
+// The native window behind the host's window reference (our hosts hand the
+// native handle itself).
+void* NativeWindowFromReference(intptr_t reference);
+
 // The sample pointer and frame count of one offline channel. On entry the
 // count is the buffer's length; after a render an output holds the frames
 // written and an input 0.
@@ -275,6 +290,12 @@ public:
     void ReleaseHostControl(int index);
     bool HasHostConnection() const { return host != nullptr; }
     virtual void idleHook(int32_t flags) { (void)flags; }
+    // Where the host's plug-in area starts in its window: the plug-in's
+    // view is offset by this much (negative: the area lies below the top).
+    void SetViewOffset(int16_t vertical, int16_t horizontal);
+    int16_t GetViewVerticalOffset() const { return viewOffsetV; }
+    int16_t GetViewHorizontalOffset() const { return viewOffsetH; }
+    intptr_t GetAttachedWindow() const { return attachedWindow; }
     int32_t UseBundleResourceFile() { return 0; }
     void RestoreResourceFile(int32_t previous) { (void)previous; }
 
@@ -288,8 +309,22 @@ public:
     virtual void readMeters(int32_t* values, int32_t* clips);
     virtual void closeInstance() {}
 
+    // ---- view hooks (the host's user-interface thread) ----
+    // The size of the plug-in's view; all 0 here.
+    virtual void getViewRect(ViewRect* rect);
+    // A new view for the host's window, owned by the host; null here.
+    virtual CCustomView* createView() { return nullptr; }
+    // The host gives its window (0: it takes it away again).
+    virtual ComponentResult attachWindow(intptr_t windowReference);
+    // The control at a point (packed vertical, horizontal), 0 for none.
+    virtual ComponentResult findControlAt(int32_t packedPosition, int32_t* index);
+    virtual void controlNotification(int index, int32_t first, int32_t second);
+
 private:
     CEffectType* effectType = nullptr;
+    intptr_t attachedWindow = 0;
+    int16_t viewOffsetV = 0;
+    int16_t viewOffsetH = 0;
     const HostConnection* host = nullptr;
     int32_t sampleRate = 44100;
     bool initialized = false;

@@ -7,6 +7,12 @@
 
 namespace pthost {
 
+namespace {
+
+const wchar_t kHostWindowClass[] = L"BRVHostPlugInWindow";
+
+} // namespace
+
 Bundle::Bundle(const std::string& path)
 {
     handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -41,6 +47,52 @@ Host::~Host()
 {
     while (!processes.empty())
         Remove(processes.back());
+    for (HWND w : windows)
+        DestroyWindow(w);
+}
+
+HWND Host::NewHostWindow(int width, int height)
+{
+    WNDCLASSEXW record{};
+    record.cbSize = sizeof record;
+    record.lpfnWndProc = DefWindowProcW;
+    record.lpszClassName = kHostWindowClass;
+    // Registered by the first host; a second registration is refused, which
+    // is fine.
+    RegisterClassExW(&record);
+    HWND w = CreateWindowExW(0, kHostWindowClass, L"Plug-in", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, width,
+                             height, nullptr, nullptr, nullptr, nullptr);
+    if (w)
+        windows.push_back(w);
+    return w;
+}
+
+CCustomView* Host::OpenView(CEffectProcess* process, ViewRect* rect)
+{
+    ViewRect r{0, 0, 0, 0};
+    process->getViewRect(&r);
+    if (rect)
+        *rect = r;
+    CCustomView* view = process->createView();
+    if (view)
+        views[process].push_back(view);
+    return view;
+}
+
+ComponentResult Host::Attach(CEffectProcess* process, HWND window)
+{
+    return process->attachWindow(reinterpret_cast<intptr_t>(window));
+}
+
+ComponentResult Host::Detach(CEffectProcess* process)
+{
+    return process->attachWindow(0);
+}
+
+void Host::Idle()
+{
+    for (CEffectProcess* p : processes)
+        p->idleHook(0);
 }
 
 CEffectProcess* Host::Insert(size_t typeIndex, int32_t sampleRate)
@@ -62,6 +114,12 @@ void Host::Remove(CEffectProcess* process)
     if (it == processes.end())
         return;
     processes.erase(it);
+    // The window first, then the views, as a host closes a plug-in's window.
+    if (process->GetAttachedWindow() != 0)
+        Detach(process);
+    for (CCustomView* v : views[process])
+        delete v;
+    views.erase(process);
     pending.erase(std::remove_if(pending.begin(), pending.end(),
                                  [process](const Pending& p) { return p.process == process; }),
                   pending.end());

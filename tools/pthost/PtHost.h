@@ -4,7 +4,9 @@
 // deferred to Pump, or delivered at once), and records every automation,
 // touch, release and clip. Shared by the command-line renderer and the tests.
 #include "platform/protools/EffectSDK.h"
+#include "platform/win32/Win32Window.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,19 @@ public:
     void Remove(CEffectProcess* process);
     // Delivers the deferred echoes, in order.
     void Pump();
+
+    // ---- the plug-in window ----
+    // A top-level window of the host with a client area of that size (null
+    // when the system refuses); destroyed with the host.
+    HWND NewHostWindow(int width, int height);
+    // Asks the view's size and creates the view, as the host does before it
+    // shows the plug-in; the view is the host's until Remove.
+    CCustomView* OpenView(CEffectProcess* process, ViewRect* rect = nullptr);
+    // Hands the process the window (attachWindow), or takes it back.
+    ComponentResult Attach(CEffectProcess* process, HWND window);
+    ComponentResult Detach(CEffectProcess* process);
+    // One idle call for every process.
+    void Idle();
     size_t Count(Event::Kind kind, int index = -1) const;
 
     bool synchronousEcho = false;
@@ -67,6 +82,8 @@ private:
     HostConnection connection;
     std::vector<Pending> pending;
     std::vector<CEffectProcess*> processes;
+    std::map<CEffectProcess*, std::vector<CCustomView*>> views;
+    std::vector<HWND> windows;
 };
 
 } // namespace pthost
