@@ -2,7 +2,9 @@
 # Installs what the build, the tests and the tools need (Debian 12: cairo and
 # the Liberation fonts draw the panels' artwork at build time, XCB is the
 # editor's window, a virtual X server runs the window tests), with the
-# German locale that the tests write preset banks under. Runs as root, or as
+# German locale that the tests write preset banks under, and the Windows
+# cross compilers with Debian's TinyXML sources, which the Windows builds
+# compile for each width (no MinGW build of it is packaged). Runs as root, or as
 # a user who may use sudo: it then runs itself again through sudo. Safe to
 # run again; it asks nothing.
 set -euo pipefail
@@ -18,12 +20,22 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+# apt-get source needs a source entry for Debian 12's main archive.
+if ! grep -Rqs -e '^deb-src .*bookworm' -e '^Types:.*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  cat > /etc/apt/sources.list.d/brv-debian-src.sources <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+fi
 apt-get update
 apt-get install -y --no-install-recommends \
   build-essential cmake ninja-build pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libtinyxml-dev libsndfile1-dev \
-  g++-mingw-w64-x86-64 \
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 dpkg-dev \
   libcairo2-dev fonts-liberation2 libstb-dev \
   libxcb1-dev xvfb xauth \
   python3 locales
@@ -37,4 +49,12 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
     echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
   fi
   locale-gen
+fi
+
+# TinyXML's sources, with Debian's patches applied, outside the work tree;
+# CMake finds them there (BRV_TINYXML_SOURCE_DIR).
+tinyxml_src=/opt/brv-tinyxml-src
+if ! ls "$tinyxml_src"/tinyxml-*/tinyxml.cpp >/dev/null 2>&1; then
+  mkdir -p "$tinyxml_src"
+  (cd "$tinyxml_src" && apt-get source tinyxml)
 fi
