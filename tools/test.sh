@@ -35,7 +35,8 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRV_TSAN=O
 cmake --build build-tsan -j "$jobs" --target vst_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '^vst\.(Modules/Threads|Pedals/EditorThreads)\.'
 
-# Windows cross-builds, one build folder per width: the 36 plug-in DLLs, the
+# Windows cross-builds, one build folder per width: the 36 plug-in DLLs (and
+# in the 32-bit folder the Pro Tools bundle with its stand-in host library), the
 # core with its Win32 back end and its preset bank (with TinyXML built from
 # Debian's sources, which tools/setup.sh fetches), and a small program linked
 # against the core (compiled and linked, not run). The panel artwork comes
@@ -57,4 +58,9 @@ for width in 64 32; do
   cmake --build "build-win$width" -j "$jobs"
   cmake -DOBJDUMP="$triplet-objdump" -DDIR="build-win$width/vst" -DWIDTH="$width" -DCOUNT=36 \
     -P cmake/CheckWindowsModules.cmake
+  if [ "$width" = 32 ]; then
+    cmake -DOBJDUMP="$triplet-objdump" -DDIR="build-win$width/protools" -DWIDTH="$width" -DCOUNT=1 \
+      -DPATTERN=pedals_rtas.dll -DEXPORTS="NewPlugIn;DeletePlugIn" -DIMPORTS=libbrv_pt_hostlib.dll \
+      -P cmake/CheckWindowsModules.cmake
+  fi
 done
