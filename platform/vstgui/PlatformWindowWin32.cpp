@@ -131,6 +131,8 @@ public:
     void* getNativeHandle() const override { return hwnd; }
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // Messages arrive before CreateWindowExW returns the handle.
+    void attached(HWND window) { hwnd = window; }
     // The parent took our window with it.
     void destroyed() { hwnd = nullptr; gone = true; }
 
@@ -145,7 +147,7 @@ private:
     HWND parent;
     HWND hwnd = nullptr;
     bool gone = false;
-    bool focused = false;
+    bool focused = false;   // the frame wants the keys
     bool classHeld = false;
     // The buffer last shown (the frame's, which outlives this window), for
     // repainting what Windows asks for.
@@ -163,7 +165,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        auto* window = static_cast<Win32Window*>(create->lpCreateParams);
+        window->attached(hwnd);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
     }
     auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self)
@@ -186,10 +190,11 @@ Win32Window* Win32Window::create(HWND parent, int width, int height)
 {
     auto* w = new Win32Window(parent);
     w->classHeld = AcquireClass();
+    HWND made = nullptr;
     if (w->classHeld)
-        w->hwnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
-                                  width, height, parent, nullptr, ModuleHandle(), w);
-    if (!w->hwnd || !SetTimer(w->hwnd, kIdleTimerId, kIdleTimerMs, nullptr)) {
+        made = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                               width, height, parent, nullptr, ModuleHandle(), w);
+    if (!made || !w->hwnd || !SetTimer(w->hwnd, kIdleTimerId, kIdleTimerMs, nullptr)) {
         delete w;
         return nullptr;
     }
@@ -274,6 +279,10 @@ void Win32Window::mouse(InputEvent::Kind kind, int32_t button, WPARAM wParam, LP
     e.state = button | Modifiers(wParam);
     switch (kind) {
     case InputEvent::kDown:
+        // A click while an edit has the focus takes the keyboard back from
+        // wherever the user had moved it.
+        if (focused && GetFocus() != hwnd)
+            SetFocus(hwnd);
         // A drag goes on reaching us outside the window.
         if (!held)
             SetCapture(hwnd);
@@ -450,15 +459,19 @@ bool Win32Window::pumpEvents(CFrame& frame)
 
 void Win32Window::setKeyboardFocus(bool wanted)
 {
-    if (gone || wanted == focused)
+    if (gone)
         return;
+    if (wanted != focused)
+        highSurrogate = 0;
     focused = wanted;
-    // Keys pass on to the host's window unless we want them.
-    if (wanted)
-        SetFocus(hwnd);
-    else if (GetFocus() == hwnd)
+    // Keys pass on to the host's window unless we want them. The user may
+    // have given the focus elsewhere since we last took it.
+    if (wanted) {
+        if (GetFocus() != hwnd)
+            SetFocus(hwnd);
+    } else if (GetFocus() == hwnd) {
         SetFocus(parent);
-    highSurrogate = 0;
+    }
 }
 
 } // namespace
