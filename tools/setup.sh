@@ -3,8 +3,9 @@
 # the Liberation fonts draw the panels' artwork at build time, XCB is the
 # editor's window, a virtual X server runs the window tests), with the
 # German locale that the tests write preset banks under, and the Windows
-# cross compilers with Debian's TinyXML sources, which the Windows builds
-# compile for each width (no MinGW build of it is packaged). Runs as root, or as
+# cross compilers with Debian's TinyXML and libsndfile sources, which the
+# Windows builds compile for each width (no MinGW build of either is
+# packaged). Runs as root, or as
 # a user who may use sudo: it then runs itself again through sudo. Safe to
 # run again; it asks nothing.
 set -euo pipefail
@@ -51,10 +52,14 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
   locale-gen
 fi
 
-# TinyXML's sources, with Debian's patches applied, outside the work tree;
-# CMake finds them there (BRV_TINYXML_SOURCE_DIR).
-tinyxml_src=/opt/brv-tinyxml-src
-if ! ls "$tinyxml_src"/tinyxml-*/tinyxml.cpp >/dev/null 2>&1; then
-  mkdir -p "$tinyxml_src"
-  (cd "$tinyxml_src" && apt-get source tinyxml)
-fi
+# Sources of what the Windows builds compile for each width, with Debian's
+# patches applied, outside the work tree: TinyXML (the preset bank) and
+# libsndfile (the command-line host). CMake finds them in /opt/brv-<name>-src.
+for source in tinyxml:tinyxml.cpp libsndfile:src/sndfile.c; do
+  name=${source%%:*} file=${source#*:}
+  dir=/opt/brv-${name#lib}-src
+  if ! ls "$dir"/"$name"-*/"$file" >/dev/null 2>&1; then
+    mkdir -p "$dir"
+    (cd "$dir" && apt-get source "$name")
+  fi
+done

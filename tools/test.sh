@@ -38,8 +38,9 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j 
 # Windows cross-builds, one build folder per width: the 36 plug-in DLLs (and
 # in the 32-bit folder the Pro Tools bundle with its stand-in host library), the
 # core with its Win32 back end and its preset bank (with TinyXML built from
-# Debian's sources, which tools/setup.sh fetches), and a small program linked
-# against the core (compiled and linked, not run). The panel artwork comes
+# Debian's sources, which tools/setup.sh fetches), a small program linked
+# against the core and the command-line VST host (with libsndfile built from
+# Debian's sources too; compiled and linked, not run). The panel artwork comes
 # from the native build's drawing tool, built above. Each DLL is then checked:
 # it imports only DLLs that come with Windows and exports only its entry point.
 for width in 64 32; do
