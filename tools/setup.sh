@@ -2,7 +2,10 @@
 # Installs what the build, the tests and the tools need (Debian 12: cairo and
 # the Liberation fonts draw the panels' artwork at build time, XCB is the
 # editor's window, a virtual X server runs the window tests), with the
-# German locale that the tests write preset banks under. Runs as root, or as
+# German locale that the tests write preset banks under, and the Windows
+# cross compilers with Debian's TinyXML and libsndfile sources, which the
+# Windows builds compile for each width (no MinGW build of either is
+# packaged). Runs as root, or as
 # a user who may use sudo: it then runs itself again through sudo. Safe to
 # run again; it asks nothing.
 set -euo pipefail
@@ -18,12 +21,22 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+# apt-get source needs a source entry for Debian 12's main archive.
+if ! grep -Rqs -e '^deb-src .*bookworm' -e '^Types:.*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  cat > /etc/apt/sources.list.d/brv-debian-src.sources <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+fi
 apt-get update
 apt-get install -y --no-install-recommends \
   build-essential cmake ninja-build pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libtinyxml-dev libsndfile1-dev \
-  g++-mingw-w64-x86-64 \
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 dpkg-dev \
   libcairo2-dev fonts-liberation2 libstb-dev \
   libxcb1-dev xvfb xauth \
   python3 locales
@@ -38,3 +51,15 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
   fi
   locale-gen
 fi
+
+# Sources of what the Windows builds compile for each width, with Debian's
+# patches applied, outside the work tree: TinyXML (the preset bank) and
+# libsndfile (the command-line host). CMake finds them in /opt/brv-<name>-src.
+for source in tinyxml:tinyxml.cpp libsndfile:src/sndfile.c; do
+  name=${source%%:*} file=${source#*:}
+  dir=/opt/brv-${name#lib}-src
+  if ! ls "$dir"/"$name"-*/"$file" >/dev/null 2>&1; then
+    mkdir -p "$dir"
+    (cd "$dir" && apt-get source "$name")
+  fi
+done

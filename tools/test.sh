@@ -35,14 +35,33 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRV_TSAN=O
 cmake --build build-tsan -j "$jobs" --target vst_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '^vst\.(Modules/Threads|Pedals/EditorThreads)\.'
 
-# Windows cross-build: the core library with its Win32 back end, the view
-# toolkit, the preset bank (compiled; no TinyXML is packaged for the target)
-# and a small program linked against the core (compiled and linked, not run).
-if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-  cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DBRV_BUILD_TESTS=OFF -DBRV_BUILD_BENCH=OFF
-  cmake --build build-win -j "$jobs" --target brv_core brv_core_pt brv_bank brv_bank_pt brv_vstgui win_smoke
-else
-  echo "MinGW-w64 cross compiler missing (tools/setup.sh installs it)" >&2
-  exit 1
-fi
+# Windows cross-builds, one build folder per width: the 36 plug-in DLLs (and
+# in the 32-bit folder the Pro Tools bundle with its stand-in host library), the
+# core with its Win32 back end and its preset bank (with TinyXML built from
+# Debian's sources, which tools/setup.sh fetches), a small program linked
+# against the core and the command-line VST host (with libsndfile built from
+# Debian's sources too; compiled and linked, not run). The panel artwork comes
+# from the native build's drawing tool, built above. Each DLL is then checked:
+# it imports only DLLs that come with Windows and exports only its entry point.
+for width in 64 32; do
+  if [ "$width" = 64 ]; then
+    triplet=x86_64-w64-mingw32 toolchain=cmake/mingw-w64.cmake
+  else
+    triplet=i686-w64-mingw32 toolchain=cmake/mingw-w64-i686.cmake
+  fi
+  if ! command -v "$triplet-g++-posix" >/dev/null; then
+    echo "MinGW-w64 cross compiler $triplet missing (tools/setup.sh installs it)" >&2
+    exit 1
+  fi
+  cmake -S . -B "build-win$width" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DBRV_BUILD_TESTS=OFF -DBRV_BUILD_BENCH=OFF \
+    -DBRV_ARTWORK_TOOL="$PWD/build/tools/artwork/brv_artwork"
+  cmake --build "build-win$width" -j "$jobs"
+  cmake -DOBJDUMP="$triplet-objdump" -DDIR="build-win$width/vst" -DWIDTH="$width" -DCOUNT=36 \
+    -P cmake/CheckWindowsModules.cmake
+  if [ "$width" = 32 ]; then
+    cmake -DOBJDUMP="$triplet-objdump" -DDIR="build-win$width/protools" -DWIDTH="$width" -DCOUNT=1 \
+      -DPATTERN=pedals_rtas.dll -DEXPORTS="NewPlugIn;DeletePlugIn" -DIMPORTS=libbrv_pt_hostlib.dll \
+      -P cmake/CheckWindowsModules.cmake
+  fi
+done

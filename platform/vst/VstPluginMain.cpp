@@ -1,7 +1,13 @@
 // The entry point of a plug-in module: the only symbols it exports.
 #include "platform/vst/AudioEffect.h"
 
+// Windows DLLs export what their module-definition file names, where "main"
+// is a second name of the entry point.
+#ifdef _WIN32
+#define BRV_VST_EXPORT
+#else
 #define BRV_VST_EXPORT __attribute__((visibility("default")))
+#endif
 
 extern "C" {
 
@@ -20,6 +26,7 @@ BRV_VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
     }
 }
 
+#ifndef _WIN32
 // Older hosts look the entry point up as "main"; C++ keeps that name for the
 // program's own main, so the symbol is named through the assembler.
 BRV_VST_EXPORT AEffect* VSTPluginMainLegacy(audioMasterCallback audioMaster) __asm__("main");
@@ -27,5 +34,6 @@ AEffect* VSTPluginMainLegacy(audioMasterCallback audioMaster)
 {
     return VSTPluginMain(audioMaster);
 }
+#endif
 
 } // extern "C"

@@ -1,12 +1,62 @@
 #include "tools/vsthost/HostedPlugin.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstring>
 
 namespace vsthost {
 
 namespace {
+
+// The plug-in module: a shared object, or a DLL opened by its UTF-8 path.
+#ifdef _WIN32
+void* OpenModule(const std::string& path, std::string* error)
+{
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(n > 0 ? size_t(n) : 1, L'\0');
+    HMODULE module = nullptr;
+    if (n > 0 && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, &wide[0], n) > 0)
+        module = LoadLibraryW(wide.c_str());
+    if (!module && error)
+        *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+    return reinterpret_cast<void*>(module);
+}
+
+void* FindSymbol(void* module, const char* name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+void CloseModule(void* module)
+{
+    FreeLibrary(static_cast<HMODULE>(module));
+}
+#else
+void* OpenModule(const std::string& path, std::string* error)
+{
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module && error)
+        *error = dlerror();
+    return module;
+}
+
+void* FindSymbol(void* module, const char* name)
+{
+    return dlsym(module, name);
+}
+
+void CloseModule(void* module)
+{
+    dlclose(module);
+}
+#endif
 
 // The state of the instance being created: before the entry point returns,
 // the plug-in's calls carry no record the host could know.
@@ -83,13 +133,10 @@ std::unique_ptr<HostedPlugin> HostedPlugin::Load(const std::string& path, std::s
 {
     std::unique_ptr<HostedPlugin> plugin(new HostedPlugin());
     plugin->state_ = std::make_unique<HostState>();
-    plugin->module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!plugin->module_) {
-        if (error)
-            *error = dlerror();
+    plugin->module_ = OpenModule(path, error);
+    if (!plugin->module_)
         return nullptr;
-    }
-    auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(plugin->module_, "VSTPluginMain"));
+    auto entry = reinterpret_cast<VstPluginMainProc>(FindSymbol(plugin->module_, "VSTPluginMain"));
     if (!entry) {
         if (error)
             *error = "no entry point VSTPluginMain in " + path;
@@ -117,7 +164,7 @@ HostedPlugin::~HostedPlugin()
         Dispatch(effClose);
     }
     if (module_)
-        dlclose(module_);
+        CloseModule(module_);
 }
 
 intptr_t HostedPlugin::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) const

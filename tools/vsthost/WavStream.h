@@ -5,7 +5,6 @@
 #include "tools/vsthost/GuitarPhrase.h"
 
 #include <sndfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,12 +63,12 @@ inline bool ParseReal(const std::string& text, double* out)
 }
 
 inline std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-// Whether two paths name one file, through links too.
+// Whether two paths (UTF-8) name one file, through links too. Windows has
+// no inode numbers: the file system library compares its file ids there.
 inline bool SameFile(const std::string& a, const std::string& b)
 {
-    struct stat sa, sb;
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error);
 }
 
 // Where the frames come from: an input file read a chunk at a time, or the
@@ -199,9 +199,12 @@ public:
         if (file)
             sf_close(file);
         // Only a plain file is ours to take back: never a device or a link.
-        struct stat st;
-        if (!path.empty() && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            std::remove(path.c_str());
+        if (path.empty())
+            return;
+        std::error_code error;
+        const std::filesystem::path file = std::filesystem::u8path(path);
+        if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::regular)
+            std::filesystem::remove(file, error);
     }
 
 private:
