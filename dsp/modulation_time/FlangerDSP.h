@@ -32,12 +32,15 @@ struct CFlangerCore {
     void Run(float** in, float** out, int frames, Split split)
     {
         const double wet = wetGain, dry = dryGain, fb = feedback;
+        // The sweeps run on local copies, which the stores below cannot touch.
+        const float swing = excursion;
+        CLFO leftSweep = left, rightSweep = right;
         for (int i = 0; i < frames; ++i) {
             // Both inputs first: a host may pass one buffer for several channels.
             const float x[2] = {in[0][i], in[1][i]};
-            const float d[2] = {float(double(excursion) * left.value), float(double(excursion) * right.ramp)};
-            left.Tick();
-            right.Tick();
+            const float d[2] = {float(double(swing) * leftSweep.value), float(double(swing) * rightSweep.ramp)};
+            leftSweep.Tick();
+            rightSweep.Tick();
             float y[2];
             for (int c = 0; c < 2; ++c) {
                 const float tap = lines.Tap(c, d[c]);
@@ -52,6 +55,8 @@ struct CFlangerCore {
             out[0][i] = y[0];
             out[1][i] = y[1];
         }
+        left = leftSweep;
+        right = rightSweep;
     }
 
     CSweptDelayLines lines;
