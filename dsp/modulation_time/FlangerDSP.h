@@ -41,16 +41,17 @@ struct CFlangerCore {
             const float d[2] = {float(double(swing) * leftSweep.value), float(double(swing) * rightSweep.ramp)};
             leftSweep.Tick();
             rightSweep.Tick();
-            float y[2];
-            for (int c = 0; c < 2; ++c) {
+            // Written out per channel, so that each indexes its own line directly.
+            auto voice = [&](int c) {
                 const float tap = lines.Tap(c, d[c]);
                 float direct = 0;
                 const float flanged = split(c, x[c], direct);
                 // Flushed so that the comb dies out in silence: 0.88 x the
                 // smallest subnormal rounds back to itself.
                 lines.Write(c, brv::FlushSubnormal(float(fb * tap + flanged)));
-                y[c] = float(dry * flanged + double(direct) + wet * tap);
-            }
+                return float(dry * flanged + double(direct) + wet * tap);
+            };
+            const float y[2] = {voice(0), voice(1)};
             lines.Advance();
             out[0][i] = y[0];
             out[1][i] = y[1];
