@@ -85,7 +85,8 @@ public:
 
     void Process(float** in, float** out, float* inPeaks, float* outPeaks, int frames) override
     {
-        ProcessBlock(in, out, inPeaks, outPeaks, frames, NoSplit);
+        // A closure rather than the function's address, so that the voice's loop inlines it.
+        ProcessBlock(in, out, inPeaks, outPeaks, frames, [](int c, float x, float& direct) { return NoSplit(c, x, direct); });
     }
     void UpdateParameters(bool full) override { UpdateVoice(full, Core::kCount); }
     // Clears both lines; positions, sweep phases and gains stay.
