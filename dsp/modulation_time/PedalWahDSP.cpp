@@ -103,12 +103,8 @@ void CBRVPedalWahDSP::Glide()
     centreFrequency = std::exp(logRange + logSpan * position);
 }
 
-const CBRVPedalWahDSP::Section& CBRVPedalWahDSP::SectionAt(float at)
+const CBRVPedalWahDSP::Section& CBRVPedalWahDSP::DesignSection(float at)
 {
-    if (at == recent[0].position)
-        return recent[0];
-    if (at == recent[1].position)
-        return recent[1];
     Section& s = recent[nextSlot];
     nextSlot ^= 1;
     s.position = at;

@@ -39,7 +39,14 @@ private:
         float position, centre, c, d;
     };
     void Glide();
-    const Section& SectionAt(float at);
+    const Section& SectionAt(float at)
+    {
+        if (at == recent[0].position)
+            return recent[0];
+        return at == recent[1].position ? recent[1] : DesignSection(at);
+    }
+    // Designs the section at `at` in place of the older of the two.
+    const Section& DesignSection(float at);
 
     Section recent[2] = {{NAN, 0, 0, 0}, {NAN, 0, 0, 0}};
     int nextSlot = 0;
