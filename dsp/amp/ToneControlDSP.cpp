@@ -65,7 +65,6 @@ void CBRVToneControlDSP::Process(float** in, float** out, float* inPeaks, float*
     if (BeginProcess(in, out, inPeaks, outPeaks, frames))
         return;
     MeasurePeaks(in, frames, inPeaks);
-    rightStack->Process(in[1], out[1], frames);
-    leftStack->Process(in[0], out[0], frames);
+    CToneStack::ProcessStereo(*leftStack, *rightStack, in[0], in[1], out[0], out[1], frames);
     EndProcess(out, inPeaks, outPeaks, frames);
 }

@@ -1,4 +1,5 @@
 #include "dsp/amp/ToneStack.h"
+#include "core/StereoLanes.h"
 #include "dsp/amp/AnalogPrototype.h"
 #include "dsp/amp/BiquadSection.h"
 #include "dsp/amp/SilenceGuard.h"
@@ -95,17 +96,46 @@ void CToneStack::ThreeKnobStack(const ComponentSet& s, double Rb, double Rm, dou
 
 void CToneStack::Process(const float* in, float* out, int frames)
 {
-    double* w = delayLine;
-    const double* a = digitalA;
-    const double* b = digitalB;
+    // The second lane is a copy of this one: it writes the same values.
+    CToneStack& self = *this;
+    double shadow[5];
+    std::copy(std::begin(delayLine), std::end(delayLine), shadow);
+    FilterLanes(self, self, in, in, out, out, frames, shadow);
+}
+
+void CToneStack::ProcessStereo(CToneStack& left, CToneStack& right, const float* inL, const float* inR,
+                               float* outL, float* outR, int frames)
+{
+    FilterLanes(left, right, inL, inR, outL, outR, frames, right.delayLine);
+}
+
+void CToneStack::FilterLanes(CToneStack& left, const CToneStack& right, const float* inL, const float* inR,
+                             float* outL, float* outR, int frames, double* rightLine)
+{
+    __m128d a[5], b[5], w[5];
+    for (int k = 0; k < 5; ++k) {
+        a[k] = _mm_setr_pd(left.digitalA[k], right.digitalA[k]);
+        b[k] = _mm_setr_pd(left.digitalB[k], right.digitalB[k]);
+        w[k] = _mm_setr_pd(left.delayLine[k], rightLine[k]);
+    }
+    const __m128d volume = _mm_setr_pd(double(left.volume), double(right.volume));
     for (int n = 0; n < frames; ++n) {
-        const float x = brv::OffsetExactZero(in[n]);
+        const __m128d x = _mm_cvtps_pd(_mm_setr_ps(brv::OffsetExactZero(inL[n]), brv::OffsetExactZero(inR[n]), 0, 0));
         w[4] = w[3];
         w[3] = w[2];
         w[2] = w[1];
         w[1] = w[0];
-        w[0] = x - a[1] * w[1] - a[2] * w[2] - a[3] * w[3] - a[4] * w[4];
-        double y = b[0] * w[0] + b[1] * w[1] + b[2] * w[2] + b[3] * w[3] + b[4] * w[4];
-        out[n] = float(double(float(y)) * volume);
+        __m128d v = _mm_sub_pd(x, _mm_mul_pd(a[1], w[1]));
+        v = _mm_sub_pd(v, _mm_mul_pd(a[2], w[2]));
+        v = _mm_sub_pd(v, _mm_mul_pd(a[3], w[3]));
+        w[0] = _mm_sub_pd(v, _mm_mul_pd(a[4], w[4]));
+        __m128d y = _mm_mul_pd(b[0], w[0]);
+        for (int k = 1; k < 5; ++k)
+            y = _mm_add_pd(y, _mm_mul_pd(b[k], w[k]));
+        brv::StoreStereo(_mm_mul_pd(brv::RoundToFloat(y), volume), outL, outR, n);
+    }
+    for (int k = 0; k < 5; ++k) {
+        _mm_storel_pd(&left.delayLine[k], w[k]);
+        _mm_storeh_pd(&rightLine[k], w[k]);
     }
 }

@@ -19,6 +19,10 @@ public:
     void SetVolume(float gain) { volume = gain; }
     // Filters one channel; in and out may be the same buffer.
     void Process(const float* in, float* out, int frames);
+    // Filters two channels with their own models at once, one per register
+    // lane; each channel's in and out may be the same buffer.
+    static void ProcessStereo(CToneStack& left, CToneStack& right, const float* inL, const float* inR,
+                              float* outL, float* outR, int frames);
 
     void UpdateCoefficients();
     void BilinearTransform();
@@ -48,6 +52,9 @@ public:
     int designCount = 0;   // redesigns since construction
 
 protected:
+    // The right lane's state is read from and written to `rightLine`.
+    static void FilterLanes(CToneStack& left, const CToneStack& right, const float* inL, const float* inR,
+                            float* outL, float* outR, int frames, double* rightLine);
     // Writes modelGain and the analogue coefficients of circuit types 0..4.
     virtual void DesignModel() = 0;
 };

@@ -2,6 +2,7 @@
 #include "core/PedalTables.h"
 
 #include <cmath>
+#include <emmintrin.h>
 
 namespace {
 
@@ -68,10 +69,25 @@ void CBRVLevelControlDSP::Process(float** inputs, float** outputs, float* inputP
     const double rl = (wide ? 1.0 - 1.5 * B : 1.0 - B) * G;
     const double lr = (wide ? 1.0 - 1.5 * A : 1.0 - A) * G;
     const double rr = (wide ? 1.5 * B - 0.5 : B) * G;
+    const float* inL = inputs[0];
+    const float* inR = inputs[1];
     float* outL = outputs[0];
     float* outR = outputs[1];
-    for (int i = 0; i < frames; ++i) {
-        const double l = inputs[0][i], r = inputs[1][i];
+    // Four frames at a time, each product rounded to float as below; the sum
+    // of two floats rounded once in double equals their float sum.
+    const __m128d vll = _mm_set1_pd(ll), vrl = _mm_set1_pd(rl), vlr = _mm_set1_pd(lr), vrr = _mm_set1_pd(rr);
+    auto weigh = [](__m128d w, __m128 x) {
+        return _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(w, _mm_cvtps_pd(x))),
+                             _mm_cvtpd_ps(_mm_mul_pd(w, _mm_cvtps_pd(_mm_movehl_ps(x, x)))));
+    };
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        const __m128 l = _mm_loadu_ps(inL + i), r = _mm_loadu_ps(inR + i);
+        _mm_storeu_ps(outL + i, _mm_add_ps(weigh(vll, l), weigh(vrl, r)));
+        _mm_storeu_ps(outR + i, _mm_add_ps(weigh(vlr, l), weigh(vrr, r)));
+    }
+    for (; i < frames; ++i) {
+        const double l = inL[i], r = inR[i];
         outL[i] = float(double(float(ll * l)) + double(float(rl * r)));
         outR[i] = float(double(float(lr * l)) + double(float(rr * r)));
     }

@@ -2,6 +2,7 @@
 
 #include "core/PedalTables.h"
 #include "core/RateLimits.h"
+#include "core/StereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,19 +125,28 @@ void CBRVParametricEQDSP::DesignFilter(int type)
     inverseA0 = 1.0 / a0;
 }
 
-void CBRVParametricEQDSP::FilterChannel(const float* input, float* output, int frames, int channel)
+void CBRVParametricEQDSP::FilterChannels(float** inputs, float** outputs, int frames)
 {
-    double s1 = state1[channel], s2 = state2[channel];
-    const double gain = inverseA0 * b0;
+    // Both channels at once, one per lane.
+    const float* inL = inputs[0];
+    const float* inR = inputs[1];
+    float* outL = outputs[0];
+    float* outR = outputs[1];
+    __m128d s1 = _mm_setr_pd(state1[0], state1[1]), s2 = _mm_setr_pd(state2[0], state2[1]);
+    const __m128d gain = _mm_set1_pd(inverseA0 * b0), offset = _mm_set1_pd(kInputOffset);
+    const __m128d cb1 = _mm_set1_pd(b1), cb2 = _mm_set1_pd(b2), ca1 = _mm_set1_pd(a1),
+                  ca2 = _mm_set1_pd(a2), norm = _mm_set1_pd(inverseA0), out = _mm_set1_pd(outputGain);
     for (int i = 0; i < frames; ++i) {
-        const double x = double(input[i]) + kInputOffset;
-        const float y = float(gain * x + s1);
-        s1 = (b1 * x - a1 * y) * inverseA0 + s2;
-        s2 = (b2 * x - a2 * y) * inverseA0;
-        output[i] = float(double(y) * outputGain);
+        const __m128d x = _mm_add_pd(brv::LoadStereo(inL, inR, i), offset);
+        const __m128d y = brv::RoundToFloat(_mm_add_pd(_mm_mul_pd(gain, x), s1));
+        s1 = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(cb1, x), _mm_mul_pd(ca1, y)), norm), s2);
+        s2 = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(cb2, x), _mm_mul_pd(ca2, y)), norm);
+        brv::StoreStereo(_mm_mul_pd(y, out), outL, outR, i);
     }
-    state1[channel] = s1;
-    state2[channel] = s2;
+    _mm_storel_pd(&state1[0], s1);
+    _mm_storeh_pd(&state1[1], s1);
+    _mm_storel_pd(&state2[0], s2);
+    _mm_storeh_pd(&state2[1], s2);
 }
 
 void CBRVParametricEQDSP::Reset()
@@ -151,7 +161,6 @@ void CBRVParametricEQDSP::Process(float** inputs, float** outputs, float* inputP
     if (BeginProcess(inputs, outputs, inputPeaks, outputPeaks, frames))
         return;
     MeasurePeaks(inputs, frames, inputPeaks);
-    FilterChannel(inputs[0], outputs[0], frames, 0);
-    FilterChannel(inputs[1], outputs[1], frames, 1);
+    FilterChannels(inputs, outputs, frames);
     EndProcess(outputs, inputPeaks, outputPeaks, frames);
 }

@@ -19,7 +19,7 @@ private:
     // Designs the section from filterFrequency, filterWidth and effectiveGain;
     // a type outside 0..5 leaves the coefficients as they are.
     void DesignFilter(int type);
-    void FilterChannel(const float* input, float* output, int frames, int channel);
+    void FilterChannels(float** inputs, float** outputs, int frames);
 
     double a0 = 1, a1 = 0, a2 = 0;
     double b0 = 1, b1 = 0, b2 = 0;

@@ -72,19 +72,21 @@ void CBRVAutoPanDSP::Process(float** in, float** out, float* inPeaks, float* out
     const float* inR = in[1];
     float* outL = out[0];
     float* outR = out[1];
-    for (int i = 0; i < frames; ++i) {
-        // Linear pan law: the gains add up to 2 and are not limited.
-        const float g = lfo.GetValue() * swingGain + baseGain;
-        const float gRight = 2.0f - g;
-        if (stereoMode) {
+    const float swing = swingGain, base = baseGain;
+    // Linear pan law: the gains add up to 2 and are not limited.
+    if (stereoMode) {
+        lfo.Run(frames, [&](int i, float value) {
+            const float g = value * swing + base;
             outL[i] = inL[i] * g;
-            outR[i] = inR[i] * gRight;
-        } else {
+            outR[i] = inR[i] * (2.0f - g);
+        });
+    } else {
+        lfo.Run(frames, [&](int i, float value) {
+            const float g = value * swing + base;
             const float s = (inL[i] + inR[i]) * 0.5f;
             outL[i] = s * g;
-            outR[i] = s * gRight;
-        }
-        lfo.Tick();
+            outR[i] = s * (2.0f - g);
+        });
     }
     EndProcess(out, inPeaks, outPeaks, frames);
 }

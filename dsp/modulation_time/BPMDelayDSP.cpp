@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace {
 
@@ -180,6 +181,109 @@ void CBRVBPMDelayDSP::UpdateParameters(bool full)
     parametersChanged = false;
 }
 
+namespace {
+
+// One block's buffers, lines and gains, read into locals so that the stores
+// to the lines cannot make the loop reread them.
+struct Frame {
+    const float* inL;
+    const float* inR;
+    float* outL;
+    float* outR;
+    float* line[CBRVBPMDelayDSP::kLineCount];
+    float g, dry, leftStage, leftLong, rightStage, rightLong;
+};
+
+enum InputMode { kAddInput, kReplaceInput, kKeepInput };
+
+// `count` frames from frame n at stage index i and long index k, none of
+// which wraps. Four frames at a time where they fit: the frames touch
+// different positions, and each does the float operations of the scalar tail.
+template <int Mode>
+void RunFrames(const Frame& f, int n, int32_t i, int32_t k, int32_t count)
+{
+    float* const lf = f.line[CBRVBPMDelayDSP::kLeftFirst];
+    float* const ls = f.line[CBRVBPMDelayDSP::kLeftSecond];
+    float* const ll = f.line[CBRVBPMDelayDSP::kLeftLong];
+    float* const rf = f.line[CBRVBPMDelayDSP::kRightFirst];
+    float* const rs = f.line[CBRVBPMDelayDSP::kRightSecond];
+    float* const rl = f.line[CBRVBPMDelayDSP::kRightLong];
+    const float g = f.g, dry = f.dry, lsg = f.leftStage, llg = f.leftLong, rsg = f.rightStage,
+                rlg = f.rightLong;
+    int32_t m = 0;
+    const __m128 vg = _mm_set1_ps(g), vdry = _mm_set1_ps(dry), vlsg = _mm_set1_ps(lsg),
+                 vllg = _mm_set1_ps(llg), vrsg = _mm_set1_ps(rsg), vrlg = _mm_set1_ps(rlg);
+    for (; m + 4 <= count; m += 4) {
+        const int32_t p = i + m, q = k + m;
+        // Both inputs are taken before either output is written (in place).
+        const __m128 xL = _mm_loadu_ps(f.inL + n + m);
+        const __m128 xR = _mm_loadu_ps(f.inR + n + m);
+        const __m128 aL = _mm_loadu_ps(lf + p);
+        __m128 nextL = _mm_mul_ps(vg, _mm_loadu_ps(ls + p));
+        _mm_storeu_ps(ls + p, aL);
+        const __m128 bL = _mm_loadu_ps(ll + q);
+        __m128 longL = _mm_mul_ps(vg, bL);
+        const __m128 aR = _mm_loadu_ps(rf + p);
+        __m128 nextR = _mm_mul_ps(vg, _mm_loadu_ps(rs + p));
+        _mm_storeu_ps(rs + p, aR);
+        const __m128 bR = _mm_loadu_ps(rl + q);
+        __m128 longR = _mm_mul_ps(vg, bR);
+        if (Mode == kAddInput) {
+            nextL = _mm_add_ps(nextL, xL);
+            longL = _mm_add_ps(longL, xL);
+            nextR = _mm_add_ps(nextR, xR);
+            longR = _mm_add_ps(longR, xR);
+        } else if (Mode == kReplaceInput) {
+            nextL = longL = xL;
+            nextR = longR = xR;
+        }
+        _mm_storeu_ps(lf + p, nextL);
+        _mm_storeu_ps(ll + q, longL);
+        _mm_storeu_ps(rf + p, nextR);
+        _mm_storeu_ps(rl + q, longR);
+        const __m128 oL = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(vdry, xL), _mm_mul_ps(vlsg, aL)),
+                                                           _mm_mul_ps(vllg, bL)),
+                                                _mm_mul_ps(vlsg, aR)),
+                                     _mm_mul_ps(vllg, bR));
+        const __m128 oR = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(vdry, xR), _mm_mul_ps(vrsg, aL)),
+                                                           _mm_mul_ps(vrlg, bL)),
+                                                _mm_mul_ps(vrsg, aR)),
+                                     _mm_mul_ps(vrlg, bR));
+        _mm_storeu_ps(f.outL + n + m, oL);
+        _mm_storeu_ps(f.outR + n + m, oR);
+    }
+    for (; m < count; ++m) {
+        const int32_t p = i + m, q = k + m;
+        const float xL = f.inL[n + m];
+        const float xR = f.inR[n + m];
+        const float aL = lf[p];
+        lf[p] = g * ls[p];
+        ls[p] = aL;
+        const float bL = ll[q];
+        ll[q] = g * bL;
+        const float aR = rf[p];
+        rf[p] = g * rs[p];
+        rs[p] = aR;
+        const float bR = rl[q];
+        rl[q] = g * bR;
+        if (Mode == kAddInput) {
+            lf[p] += xL;
+            ll[q] += xL;
+            rf[p] += xR;
+            rl[q] += xR;
+        } else if (Mode == kReplaceInput) {
+            lf[p] = xL;
+            ll[q] = xL;
+            rf[p] = xR;
+            rl[q] = xR;
+        }
+        f.outL[n + m] = dry * xL + lsg * aL + llg * bL + lsg * aR + llg * bR;
+        f.outR[n + m] = dry * xR + rsg * aL + rlg * bL + rsg * aR + rlg * bR;
+    }
+}
+
+} // namespace
+
 void CBRVBPMDelayDSP::Process(float** in, float** out, float* inPeaks, float* outPeaks, int frames)
 {
     if (!OpenFrame(in, out, inPeaks, outPeaks, frames))
@@ -206,50 +310,27 @@ void CBRVBPMDelayDSP::Process(float** in, float** out, float* inPeaks, float* ou
     usedLength = std::max({usedLength, stageLength, stageIndex + 1, longIndex / 2 + 1});
     MeasurePeaks(in, frames, inPeaks);
 
-    float* const lf = lines[kLeftFirst];
-    float* const ls = lines[kLeftSecond];
-    float* const ll = lines[kLeftLong];
-    float* const rf = lines[kRightFirst];
-    float* const rs = lines[kRightSecond];
-    float* const rl = lines[kRightLong];
-    const float g = feedback;
-    const bool addInput = mode == 0;
-    const bool replaceInput = mode == 2;
+    const Frame frame = {in[0], in[1], out[0], out[1],
+                         {lines[kLeftFirst], lines[kLeftSecond], lines[kLeftLong],
+                          lines[kRightFirst], lines[kRightSecond], lines[kRightLong]},
+                         feedback, dryGain, leftStageGain, leftLongGain, rightStageGain, rightLongGain};
     int32_t i = stageIndex, k = longIndex;
-    for (int n = 0; n < frames; ++n) {
-        // Both inputs are taken before either output is written (in place).
-        const float xL = in[0][n];
-        const float xR = in[1][n];
-        const float aL = lf[i];
-        lf[i] = g * ls[i];
-        ls[i] = aL;
-        const float bL = ll[k];
-        ll[k] = g * bL;
-        const float aR = rf[i];
-        rf[i] = g * rs[i];
-        rs[i] = aR;
-        const float bR = rl[k];
-        rl[k] = g * bR;
-        if (addInput) {
-            lf[i] += xL;
-            ll[k] += xL;
-            rf[i] += xR;
-            rl[k] += xR;
-        } else if (replaceInput) {
-            lf[i] = xL;
-            ll[k] = xL;
-            rf[i] = xR;
-            rl[k] = xR;
-        }
-        out[0][n] = dryGain * xL + leftStageGain * aL + leftLongGain * bL + leftStageGain * aR +
-                    leftLongGain * bR;
-        out[1][n] = dryGain * xR + rightStageGain * aL + rightLongGain * bL + rightStageGain * aR +
-                    rightLongGain * bR;
-        // >= rather than ==: a length that shrank without reallocation
-        // brings a position beyond it straight back.
-        if (++i >= stageLength)
+    for (int n = 0; n < frames;) {
+        // A run that no index wraps within; an index at or beyond its length
+        // (one that shrank without reallocation) runs one frame and returns to 0.
+        const int32_t run = std::min({frames - n, std::max(1, stageLength - i), std::max(1, longLength - k)});
+        if (mode == 0)
+            RunFrames<kAddInput>(frame, n, i, k, run);
+        else if (mode == 2)
+            RunFrames<kReplaceInput>(frame, n, i, k, run);
+        else
+            RunFrames<kKeepInput>(frame, n, i, k, run);
+        n += run;
+        i += run;
+        k += run;
+        if (i >= stageLength)
             i = 0;
-        if (++k >= longLength)
+        if (k >= longLength)
             k = 0;
     }
     stageIndex = i;

@@ -50,12 +50,26 @@ void CBRVFlangerBassDSP::UpdateParameters(bool full)
 
 void CBRVFlangerBassDSP::Process(float** in, float** out, float* inPeaks, float* outPeaks, int frames)
 {
-    // The crossover is read inside: the block's pending update may move it.
-    ProcessBlock(in, out, inPeaks, outPeaks, frames, [this](int c, float x, float& direct) {
-        if (crossover < kLowestSplit)
+    // The crossover is read at the first frame, after the block's pending
+    // update, which may move it; the sections then run on local copies, which
+    // the stores to the lines and outputs cannot touch.
+    CBiquadFilter sections[2];
+    bool split = false, loaded = false;
+    ProcessBlock(in, out, inPeaks, outPeaks, frames, [&](int c, float x, float& direct) {
+        if (!loaded) {
+            loaded = true;
+            split = crossover >= kLowestSplit;
+            sections[0] = highPass[0];
+            sections[1] = highPass[1];
+        }
+        if (!split)
             return x;   // the sections keep their states
-        const float high = highPass[c].ProcessSample(x);
+        const float high = sections[c].ProcessSample(x);
         direct = float(double(x) - high);
         return high;
     });
+    if (loaded) {
+        highPass[0] = sections[0];
+        highPass[1] = sections[1];
+    }
 }

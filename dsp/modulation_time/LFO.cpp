@@ -76,39 +76,3 @@ void CLFO::ResetPhase()
     ramp = 1;
     step = -increment;
 }
-
-void CLFO::Tick()
-{
-    float r = float(double(step) + double(ramp));
-    value = float(double(doubleIncrement) * double(r) + double(value));
-    ramp = r;
-    // Each arch is forced back to exactly 0 where the ramp turns.
-    if (ramp >= 1) {
-        ramp = 1;
-        value = 0;
-        step = -increment;
-    }
-    if (ramp <= -1) {
-        ramp = -1;
-        value = 0;
-        step = increment;
-    }
-}
-
-float CLFO::GetValue() const
-{
-    switch (shape) {
-    case kLogarithmic:
-        return float(2.0 * std::fabs(double(value)) - 1.0);
-    case kRectangular: {
-        float v = float(7.0 * double(value));
-        return v > 1 ? 1.0f : (v < -1 ? -1.0f : v);
-    }
-    case kExponential:
-        return float(1.0 - 2.0 * std::fabs(double(value)));
-    case kSinusoidal:
-        return value;
-    default:
-        return ramp;
-    }
-}

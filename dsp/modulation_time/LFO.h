@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 // Low-frequency oscillator of the tremolo, auto pan and phasers: a triangle
@@ -31,9 +32,48 @@ public:
     void SetShape(int32_t shape);
     // Back to the top of the ramp, heading down, the sine at 0.
     void ResetPhase();
-    void Tick();
+    void Tick()
+    {
+        float r = float(double(step) + double(ramp));
+        value = float(double(doubleIncrement) * double(r) + double(value));
+        ramp = r;
+        // Each arch is forced back to exactly 0 where the ramp turns.
+        if (ramp >= 1) {
+            ramp = 1;
+            value = 0;
+            step = -increment;
+        }
+        if (ramp <= -1) {
+            ramp = -1;
+            value = 0;
+            step = increment;
+        }
+    }
     // The current output in the current shape, -1..1; does not advance.
-    float GetValue() const;
+    float GetValue() const
+    {
+        switch (shape) {
+        case kLogarithmic: return Shaped<kLogarithmic>();
+        case kRectangular: return Shaped<kRectangular>();
+        case kExponential: return Shaped<kExponential>();
+        case kSinusoidal: return Shaped<kSinusoidal>();
+        default: return Shaped<kTriangular>();
+        }
+    }
+    // `frames` frames of body(i, output), each followed by Tick: the same as
+    // GetValue and Tick per frame, with the shape chosen once and the state
+    // kept in registers rather than reread after each store of the body.
+    template <class Body>
+    void Run(int frames, Body&& body)
+    {
+        switch (shape) {
+        case kLogarithmic: RunShaped<kLogarithmic>(frames, body); break;
+        case kRectangular: RunShaped<kRectangular>(frames, body); break;
+        case kExponential: RunShaped<kExponential>(frames, body); break;
+        case kSinusoidal: RunShaped<kSinusoidal>(frames, body); break;
+        default: RunShaped<kTriangular>(frames, body); break;
+        }
+    }
 
     int32_t shape;
     float rate;
@@ -46,6 +86,34 @@ public:
     float doubleIncrement;  // weight of the ramp in the integration
 
 private:
+    template <int S>
+    float Shaped() const
+    {
+        switch (S) {
+        case kLogarithmic:
+            return float(2.0 * std::fabs(double(value)) - 1.0);
+        case kRectangular: {
+            float v = float(7.0 * double(value));
+            return v > 1 ? 1.0f : (v < -1 ? -1.0f : v);
+        }
+        case kExponential:
+            return float(1.0 - 2.0 * std::fabs(double(value)));
+        case kSinusoidal:
+            return value;
+        default:
+            return ramp;
+        }
+    }
+    template <int S, class Body>
+    void RunShaped(int frames, Body& body)
+    {
+        CLFO osc = *this;
+        for (int i = 0; i < frames; ++i) {
+            body(i, osc.Shaped<S>());
+            osc.Tick();
+        }
+        *this = osc;
+    }
     void UpdateIncrement();
     // The increment of a shape that runs at the rate; the folded ones halve it.
     void ApplyIncrement(float fullIncrement);

@@ -91,6 +91,7 @@ void CBRVPedalWahDSP::UpdateParameters(bool full)
     const float highest = std::log(float(sampleRate * std::min(0.25, resonanceDivisor / 40.0)));
     logRange = std::min(std::log(std::max(1.0f, range)), highest);
     logSpan = std::min(std::log(kToe) - logRange, highest - logRange);
+    recent[0].position = recent[1].position = NAN;
     Glide();
     parametersChanged = false;
 }
@@ -102,21 +103,43 @@ void CBRVPedalWahDSP::Glide()
     centreFrequency = std::exp(logRange + logSpan * position);
 }
 
+const CBRVPedalWahDSP::Section& CBRVPedalWahDSP::DesignSection(float at)
+{
+    Section& s = recent[nextSlot];
+    nextSlot ^= 1;
+    s.position = at;
+    s.centre = std::exp(logRange + logSpan * at);
+    const float t = Tan(bandwidthFactor * s.centre);
+    const float k = Cos(angleFactor * s.centre);
+    s.c = float((double(t) - 1.0) / (double(t) + 1.0));
+    s.d = float((1.0 - double(s.c)) * -double(k));
+    return s;
+}
+
 void CBRVPedalWahDSP::Process(float** in, float** out, float* inPeaks, float* outPeaks, int frames)
 {
     if (BeginProcess(in, out, inPeaks, outPeaks, frames))
         return;
     MeasurePeaks(in, frames, inPeaks);
+    // The filter's states are kept local, away from the stores to the outputs.
+    CWahFilter f = filter;
+    float at = position;
+    const float* inL = in[0];
+    const float* inR = in[1];
+    float* outL = out[0];
+    float* outR = out[1];
     for (int i = 0; i < frames; ++i) {
-        Glide();
-        const float t = Tan(bandwidthFactor * centreFrequency);
-        const float k = Cos(angleFactor * centreFrequency);
-        const float c = float((double(t) - 1.0) / (double(t) + 1.0));
-        const float d = float((1.0 - double(c)) * -double(k));
-        for (int ch = 0; ch < 2; ++ch) {
-            const float w = filter.Run(ch, in[ch][i], c, d);
-            out[ch][i] = float(double(w) * (double(c) + 1.0) * kGain);
-        }
+        at = target > at ? at + kGlideStep : at - kGlideStep;
+        const Section& s = SectionAt(at);
+        const float wL = f.Run(0, inL[i], s.c, s.d);
+        const float wR = f.Run(1, inR[i], s.c, s.d);
+        outL[i] = float(double(wL) * (double(s.c) + 1.0) * kGain);
+        outR[i] = float(double(wR) * (double(s.c) + 1.0) * kGain);
     }
+    if (frames > 0) {
+        position = at;
+        centreFrequency = SectionAt(at).centre;
+    }
+    filter = f;
     EndProcess(out, inPeaks, outPeaks, frames);
 }

@@ -2,6 +2,8 @@
 #include "core/ParRelations.h"
 #include "dsp/modulation_time/WahFilter.h"
 
+#include <cmath>
+
 // Pedal wah: a band-pass whose centre follows "Pedal" on a logarithmic scale
 // from "Range" (heel) toward 2500 Hz (toe). The position glides toward the
 // pedal by a fixed step a sample, so jumps do not click.
@@ -30,5 +32,22 @@ public:
     float logSpan = 0;            // ln 2500 - ln "Range"
 
 private:
+    // The band-pass at one glide position. Once the glide reaches the pedal
+    // it alternates between two positions, so the last two are kept rather
+    // than designed anew each sample.
+    struct Section {
+        float position, centre, c, d;
+    };
     void Glide();
+    const Section& SectionAt(float at)
+    {
+        if (at == recent[0].position)
+            return recent[0];
+        return at == recent[1].position ? recent[1] : DesignSection(at);
+    }
+    // Designs the section at `at` in place of the older of the two.
+    const Section& DesignSection(float at);
+
+    Section recent[2] = {{NAN, 0, 0, 0}, {NAN, 0, 0, 0}};
+    int nextSlot = 0;
 };

@@ -2,6 +2,7 @@
 #include "core/ParRelations.h"
 
 #include <cstdint>
+#include <emmintrin.h>
 
 // The delay lines of the chorus and flanger pedals: a left and a right line
 // of one length with a common write position and a read position a centre
@@ -50,6 +51,27 @@ public:
         j = Wrap(j);
         return float((1.0 - double(f)) * l[i] + double(f) * l[j]);
     }
+    // Tap of both lines at once: offsets d (left, right) in the two low lanes;
+    // returns each tap widened to double, left in the low lane. The same
+    // operations per line as Tap.
+    __m128d TapStereo(__m128 d) const
+    {
+        const __m128i whole = _mm_cvttps_epi32(d);
+        __m128 f = _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(d), _mm_cvtepi32_pd(whole)));
+        // All ones where d >= 0: there the second point is one sample nearer.
+        const __m128 ahead = _mm_cmpge_ps(d, _mm_setzero_ps());
+        f = _mm_xor_ps(f, _mm_andnot_ps(ahead, _mm_set1_ps(-0.0f)));
+        const __m128i mask = _mm_castps_si128(ahead);
+        const __m128i i = _mm_sub_epi32(_mm_set1_epi32(readPos), whole);
+        const __m128i j = _mm_add_epi32(_mm_add_epi32(i, _mm_set1_epi32(1)), _mm_add_epi32(mask, mask));
+        int32_t at[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi32(WrapLanes(i), WrapLanes(j)));
+        const __m128d near = _mm_setr_pd(double(line[0][at[0]]), double(line[1][at[2]]));
+        const __m128d far = _mm_setr_pd(double(line[0][at[1]]), double(line[1][at[3]]));
+        const __m128d fd = _mm_cvtps_pd(f);
+        return _mm_cvtps_pd(_mm_cvtpd_ps(
+            _mm_add_pd(_mm_mul_pd(_mm_sub_pd(_mm_set1_pd(1.0), fd), near), _mm_mul_pd(fd, far))));
+    }
     void Write(int channel, float x) { line[channel][writePos] = x; }
     void Advance()
     {
@@ -65,6 +87,14 @@ public:
     int32_t readPos = 0;
 
 private:
+    // Wrap on each lane.
+    __m128i WrapLanes(__m128i i) const
+    {
+        const __m128i n = _mm_set1_epi32(length);
+        const __m128i over = _mm_cmpgt_epi32(i, _mm_sub_epi32(n, _mm_set1_epi32(1)));
+        const __m128i under = _mm_cmplt_epi32(i, _mm_setzero_si128());
+        return _mm_add_epi32(_mm_sub_epi32(i, _mm_and_si128(over, n)), _mm_and_si128(under, n));
+    }
     int32_t Wrap(int32_t i) const
     {
         if (i >= length)
@@ -85,7 +115,8 @@ public:
 
     void Process(float** in, float** out, float* inPeaks, float* outPeaks, int frames) override
     {
-        ProcessBlock(in, out, inPeaks, outPeaks, frames, NoSplit);
+        // A closure rather than the function's address, so that the voice's loop inlines it.
+        ProcessBlock(in, out, inPeaks, outPeaks, frames, [](int c, float x, float& direct) { return NoSplit(c, x, direct); });
     }
     void UpdateParameters(bool full) override { UpdateVoice(full, Core::kCount); }
     // Clears both lines; positions, sweep phases and gains stay.

@@ -74,11 +74,11 @@ void CBRVTremoloDSP::Process(float** in, float** out, float* inPeaks, float* out
     const float* inR = in[1];
     float* outL = out[0];
     float* outR = out[1];
-    for (int i = 0; i < frames; ++i) {
-        const float g = baseGain + lfo.GetValue() * depthGain;
+    const float base = baseGain, depth = depthGain;
+    lfo.Run(frames, [&](int i, float value) {
+        const float g = base + value * depth;
         outL[i] = inL[i] * g;
         outR[i] = inR[i] * g;
-        lfo.Tick();
-    }
+    });
     EndProcess(out, inPeaks, outPeaks, frames);
 }
