@@ -25,4 +25,15 @@ inline void StoreStereo(__m128d v, float* left, float* right, int i)
     _mm_store_ss(right + i, _mm_shuffle_ps(f, f, 1));
 }
 
+// Both lanes as floats, widened to double: the scalar double(float) of each.
+inline __m128d WidenStereo(float left, float right) { return _mm_cvtps_pd(_mm_setr_ps(left, right, 0, 0)); }
+
+// A lane whose exponent field is zero (zero or subnormal) becomes +0, as
+// FlushSubnormal does for one float.
+inline __m128 FlushSubnormals(__m128 f)
+{
+    const __m128i exponent = _mm_and_si128(_mm_castps_si128(f), _mm_set1_epi32(0x7F800000));
+    return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128())), f);
+}
+
 } // namespace brv

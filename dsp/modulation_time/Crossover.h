@@ -3,6 +3,7 @@
 // input in front of the effect; the band below the crossover passes dry and
 // undelayed. The pedals differ in design, choices and switch-off point.
 #include "core/BiquadFilter.h"
+#include "core/StereoLanes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,42 @@ void SetCrossover(CBiquadFilter (&sections)[N], float frequency)
     for (CBiquadFilter& s : sections)
         s.SetFrequency(frequency);
 }
+
+// The two channels' sections as the two lanes of one register, on copies of
+// their coefficients and states: each lane does the operations of its
+// section's ProcessSample. Copied in before a block and back after it.
+class CStereoSection {
+public:
+    CStereoSection() = default;
+    explicit CStereoSection(const CBiquadFilter (&s)[2])
+        : g(WidenStereo(s[0].g, s[1].g)), a1(WidenStereo(s[0].a1, s[1].a1)), a2(WidenStereo(s[0].a2, s[1].a2)),
+          b1(WidenStereo(s[0].b1, s[1].b1)), b2(WidenStereo(s[0].b2, s[1].b2)),
+          s1(WidenStereo(s[0].s1, s[1].s1)), s2(WidenStereo(s[0].s2, s[1].s2))
+    {
+    }
+    // The states back into the sections.
+    void Store(CBiquadFilter (&s)[2]) const
+    {
+        const __m128 f1 = _mm_cvtpd_ps(s1), f2 = _mm_cvtpd_ps(s2);
+        s[0].s1 = _mm_cvtss_f32(f1);
+        s[1].s1 = _mm_cvtss_f32(_mm_shuffle_ps(f1, f1, 1));
+        s[0].s2 = _mm_cvtss_f32(f2);
+        s[1].s2 = _mm_cvtss_f32(_mm_shuffle_ps(f2, f2, 1));
+    }
+    // One frame: x and the result are floats widened to double.
+    __m128d Process(__m128d x)
+    {
+        const __m128d u = _mm_cvtps_pd(FlushSubnormals(_mm_cvtpd_ps(_mm_mul_pd(g, x))));
+        const __m128d y = _mm_cvtps_pd(FlushSubnormals(_mm_cvtpd_ps(_mm_add_pd(s1, u))));
+        s1 = RoundToFloat(_mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, u), _mm_mul_pd(a1, y)), s2));
+        s2 = RoundToFloat(_mm_sub_pd(_mm_mul_pd(b2, u), _mm_mul_pd(a2, y)));
+        return y;
+    }
+
+private:
+    __m128d g{}, a1{}, a2{}, b1{}, b2{};
+    __m128d s1{}, s2{};
+};
 
 // Crossover of "Impact" choice `choice` (whole part of its value) from the
 // pedal's table; any other choice keeps `current`.

@@ -51,25 +51,23 @@ void CBRVFlangerBassDSP::UpdateParameters(bool full)
 void CBRVFlangerBassDSP::Process(float** in, float** out, float* inPeaks, float* outPeaks, int frames)
 {
     // The crossover is read at the first frame, after the block's pending
-    // update, which may move it; the sections then run on local copies, which
-    // the stores to the lines and outputs cannot touch.
-    CBiquadFilter sections[2];
+    // update, which may move it; both channels' sections then run as the two
+    // lanes of local copies, which the stores to the lines and outputs cannot
+    // touch.
+    brv::CStereoSection sections;
     bool split = false, loaded = false;
-    ProcessBlock(in, out, inPeaks, outPeaks, frames, [&](int c, float x, float& direct) {
+    ProcessBlock(in, out, inPeaks, outPeaks, frames, [&](__m128d x, __m128d& direct) {
         if (!loaded) {
             loaded = true;
             split = crossover >= kLowestSplit;
-            sections[0] = highPass[0];
-            sections[1] = highPass[1];
+            sections = brv::CStereoSection(highPass);
         }
         if (!split)
             return x;   // the sections keep their states
-        const float high = sections[c].ProcessSample(x);
-        direct = float(double(x) - high);
+        const __m128d high = sections.Process(x);
+        direct = brv::RoundToFloat(_mm_sub_pd(x, high));
         return high;
     });
-    if (loaded) {
-        highPass[0] = sections[0];
-        highPass[1] = sections[1];
-    }
+    if (loaded)
+        sections.Store(highPass);
 }

@@ -25,7 +25,7 @@ struct CFlangerCore {
     // at `syncPosition`.
     void Configure(const CBRVDSPAlgInterface& alg, int syncPosition);
 
-    // The frames of a block. `split(channel, x, direct)` returns the part of
+    // The frames of a block. `split` (see SplitStereo) returns the part of
     // the input x that is flanged and may set `direct` (0 otherwise), the part
     // that passes dry: out = dry x flanged + direct + wet x tap.
     template <class Split>
@@ -36,27 +36,21 @@ struct CFlangerCore {
         const float swing = excursion;
         CLFO leftSweep = left, rightSweep = right;
         const __m128d vwet = _mm_set1_pd(wet), vdry = _mm_set1_pd(dry), vfb = _mm_set1_pd(fb);
-        const __m128i exponent = _mm_set1_epi32(0x7F800000);
         for (int i = 0; i < frames; ++i) {
             // Both inputs first: a host may pass one buffer for several channels.
             const float x0 = in[0][i], x1 = in[1][i];
             const float d0 = float(double(swing) * leftSweep.value), d1 = float(double(swing) * rightSweep.ramp);
             leftSweep.Tick();
             rightSweep.Tick();
-            // The two channels as the two lanes, but for the split.
+            // The two channels as the two lanes.
             const __m128d tap = lines.TapStereo(_mm_setr_ps(d0, d1, 0, 0));
-            float direct0 = 0, direct1 = 0;
-            const float flanged0 = split(0, x0, direct0);
-            const float flanged1 = split(1, x1, direct1);
-            const __m128d flanged = _mm_setr_pd(double(flanged0), double(flanged1));
+            __m128d direct;
+            const __m128d flanged = SplitStereo(split, x0, x1, direct);
             // Flushed so that the comb dies out in silence: 0.88 x the
             // smallest subnormal rounds back to itself.
-            __m128 fed = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(vfb, tap), flanged));
-            const __m128i zeroExponent = _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(fed), exponent), _mm_setzero_si128());
-            fed = _mm_andnot_ps(_mm_castsi128_ps(zeroExponent), fed);
+            const __m128 fed = brv::FlushSubnormals(_mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(vfb, tap), flanged)));
             lines.Write(0, _mm_cvtss_f32(fed));
             lines.Write(1, _mm_cvtss_f32(_mm_shuffle_ps(fed, fed, 1)));
-            const __m128d direct = _mm_setr_pd(double(direct0), double(direct1));
             const __m128 y = _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(_mm_mul_pd(vdry, flanged), direct), _mm_mul_pd(vwet, tap)));
             lines.Advance();
             out[0][i] = _mm_cvtss_f32(y);

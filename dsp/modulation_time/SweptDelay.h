@@ -1,8 +1,10 @@
 #pragma once
 #include "core/ParRelations.h"
+#include "core/StereoLanes.h"
 
 #include <cstdint>
 #include <emmintrin.h>
+#include <type_traits>
 
 // The delay lines of the chorus and flanger pedals: a left and a right line
 // of one length with a common write position and a read position a centre
@@ -102,6 +104,25 @@ private:
         return i < 0 ? i + length : i;
     }
 };
+
+// A frame's split of both inputs, widened to double, left in the low lane:
+// returns the part that is swept and sets `direct` to the part that passes
+// dry (0 unless the split sets it). A split takes either one channel at a
+// time, `(channel, x, direct)` with floats, or both lanes at once.
+template <class Split>
+__m128d SplitStereo(Split& split, float x0, float x1, __m128d& direct)
+{
+    if constexpr (std::is_invocable_v<Split&, int, float, float&>) {
+        float direct0 = 0, direct1 = 0;
+        const float swept0 = split(0, x0, direct0);
+        const float swept1 = split(1, x1, direct1);
+        direct = _mm_setr_pd(double(direct0), double(direct1));
+        return _mm_setr_pd(double(swept0), double(swept1));
+    } else {
+        direct = _mm_setzero_pd();
+        return split(brv::WidenStereo(x0, x1), direct);
+    }
+}
 
 // Base of the chorus and flanger pedals, on a voice `Core` that owns the
 // `lines`, sizes them with `Resize(sampleRate)`, reads its parameters with
