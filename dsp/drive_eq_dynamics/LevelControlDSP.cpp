@@ -81,6 +81,19 @@ void CBRVLevelControlDSP::Process(float** inputs, float** outputs, float* inputP
                              _mm_cvtpd_ps(_mm_mul_pd(w, _mm_cvtps_pd(_mm_movehl_ps(x, x)))));
     };
     int i = 0;
+    // Weights that are floats (whole shares, as in most settings) make each
+    // double product of two floats exact, so one float multiply gives its
+    // rounding.
+    auto isFloat = [](double w) { return double(float(w)) == w; };
+    if (isFloat(ll) && isFloat(rl) && isFloat(lr) && isFloat(rr)) {
+        const __m128 fll = _mm_set1_ps(float(ll)), frl = _mm_set1_ps(float(rl));
+        const __m128 flr = _mm_set1_ps(float(lr)), frr = _mm_set1_ps(float(rr));
+        for (; i + 4 <= frames; i += 4) {
+            const __m128 l = _mm_loadu_ps(inL + i), r = _mm_loadu_ps(inR + i);
+            _mm_storeu_ps(outL + i, _mm_add_ps(_mm_mul_ps(fll, l), _mm_mul_ps(frl, r)));
+            _mm_storeu_ps(outR + i, _mm_add_ps(_mm_mul_ps(flr, l), _mm_mul_ps(frr, r)));
+        }
+    }
     for (; i + 4 <= frames; i += 4) {
         const __m128 l = _mm_loadu_ps(inL + i), r = _mm_loadu_ps(inR + i);
         _mm_storeu_ps(outL + i, _mm_add_ps(weigh(vll, l), weigh(vrl, r)));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -67,6 +68,52 @@ TEST(LevelControl, WideModeWithOtherPans)
         for (size_t i = 0; i < c.values.size(); ++i)
             kit::SetReal(alg, int(i), c.values[i]);
         ExpectMix(alg, c.left, c.right);
+    }
+}
+
+// Each weight (share x gain, exact in double) times the sample, rounded to
+// float, then the two products summed: checked bit for bit, signed zeros and
+// overflow included, with weights that are floats and weights that are not.
+TEST(LevelControl, EachProductRoundsOnceToFloatWhateverTheWeights)
+{
+    const float gainIt = float(std::pow(10.0, double(0.6f)));
+    const float shareL = float(1.0 - 37.0 / 100.0), shareR = float(81.0 / 100.0);
+    const struct { const char* what; std::vector<double> values; double ll, rl, lr, rr; } cases[] = {
+        {"unity", {0, 0, 100, 0}, 1, 0, 0, 1},
+        {"+12 dB", {12, 0, 100, 0}, gainIt, 0, 0, gainIt},
+        {"+12 dB, mono", {12, 50, 50, 0}, 0.5 * gainIt, 0.5 * gainIt, 0.5 * gainIt, 0.5 * gainIt},
+        {"+12 dB, pans 37 / 81", {12, 37, 81, 0}, double(shareL) * gainIt, (1.0 - shareR) * gainIt,
+         (1.0 - shareL) * gainIt, double(shareR) * gainIt},
+        {"+12 dB, pans 37 / 81, wide", {12, 37, 81, 1}, (1.5 * shareL - 0.5) * gainIt,
+         (1.0 - 1.5 * shareR) * gainIt, (1.0 - 1.5 * shareL) * gainIt, (1.5 * shareR - 0.5) * gainIt},
+    };
+    kit::Stereo in = AnyInput();
+    // Signed zeros against each other, and products past the float range.
+    const float special[][2] = {{-0.0f, 0.0f}, {0.0f, -0.0f}, {-0.0f, -0.0f}, {9e8f, -9e8f}, {3e38f, 3e38f},
+                                {-3e38f, 1e-3f}};
+    for (size_t k = 0; k < std::size(special); ++k) {
+        in.left[k] = special[k][0];
+        in.right[k] = special[k][1];
+    }
+    auto bits = [](float v) {
+        uint32_t u;
+        std::memcpy(&u, &v, sizeof u);
+        return u;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBRVLevelControlDSP alg(44100, 256);
+        for (size_t i = 0; i < c.values.size(); ++i)
+            kit::SetReal(alg, int(i), c.values[i]);
+        // An odd block leaves frames past the last group of four.
+        auto r = kit::Run(alg, in, 255);
+        for (size_t n = 0; n < in.left.size(); ++n) {
+            const double l = in.left[n], x = in.right[n];
+            const float left = float(double(float(c.ll * l)) + double(float(c.rl * x)));
+            const float right = float(double(float(c.lr * l)) + double(float(c.rr * x)));
+            ASSERT_EQ(bits(r.out.left[n]), bits(left)) << n;
+            ASSERT_EQ(bits(r.out.right[n]), bits(right)) << n;
+        }
     }
 }
 
