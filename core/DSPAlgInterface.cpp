@@ -19,16 +19,22 @@ namespace {
 #if defined(__SSE__) || defined(_M_X64)
 constexpr uint32_t kFlushBits = 0x8040;   // FTZ (bit 15) and DAZ (bit 6)
 
+// Writing the control register stalls the processor, so a mode already in
+// place (many hosts run their audio threads in it) is left unwritten.
 uint32_t EnterFlushMode()
 {
     const uint32_t mode = _mm_getcsr();
-    _mm_setcsr(mode | kFlushBits);
+    if ((mode & kFlushBits) != kFlushBits)
+        _mm_setcsr(mode | kFlushBits);
     return mode;
 }
 
 void LeaveFlushMode(uint32_t saved)
 {
-    _mm_setcsr((_mm_getcsr() & ~kFlushBits) | (saved & kFlushBits));
+    const uint32_t mode = _mm_getcsr();
+    const uint32_t restored = (mode & ~kFlushBits) | (saved & kFlushBits);
+    if (restored != mode)
+        _mm_setcsr(restored);
 }
 #else
 uint32_t EnterFlushMode() { return 0; }
