@@ -30,33 +30,26 @@ void OffscreenWindow::present(const CDrawContext& buffer, const CRect& region)
 bool OffscreenWindow::pumpEvents(CFrame& frame)
 {
     while (!gone && !events.empty()) {
-        Event e = events.front();
+        const CWindowInput e = events.front();
         events.pop_front();
-        CButtonState buttons(e.buttons);
-        switch (e.kind) {
-        case Event::kDown: frame.onMouseDown(e.where, buttons); break;
-        case Event::kMoved: frame.onMouseMoved(e.where, buttons); break;
-        case Event::kUp: frame.onMouseUp(e.where, buttons); break;
-        case Event::kWheel: frame.onWheel(e.where, e.distance, buttons); break;
-        case Event::kKey: frame.onKeyDown(e.key, e.key == kKeyCharacter ? e.text.c_str() : nullptr); break;
-        }
+        e.deliverTo(frame);
     }
     return !gone;
 }
 
 void OffscreenWindow::queueMouseDown(CCoord x, CCoord y, int32_t buttons)
 {
-    events.push_back(Event{Event::kDown, CPoint(x, y), buttons, 0.f, 0, {}});
+    events.push_back(CWindowInput{CWindowInput::kDown, CPoint(x, y), buttons, 0.f, 0, {}});
 }
 
 void OffscreenWindow::queueMouseMoved(CCoord x, CCoord y, int32_t buttons)
 {
-    events.push_back(Event{Event::kMoved, CPoint(x, y), buttons, 0.f, 0, {}});
+    events.push_back(CWindowInput{CWindowInput::kMoved, CPoint(x, y), buttons, 0.f, 0, {}});
 }
 
 void OffscreenWindow::queueMouseUp(CCoord x, CCoord y, int32_t buttons)
 {
-    events.push_back(Event{Event::kUp, CPoint(x, y), buttons, 0.f, 0, {}});
+    events.push_back(CWindowInput{CWindowInput::kUp, CPoint(x, y), buttons, 0.f, 0, {}});
 }
 
 void OffscreenWindow::queueClick(CCoord x, CCoord y, int32_t buttons)
@@ -67,12 +60,12 @@ void OffscreenWindow::queueClick(CCoord x, CCoord y, int32_t buttons)
 
 void OffscreenWindow::queueWheel(CCoord x, CCoord y, float distance, int32_t buttons)
 {
-    events.push_back(Event{Event::kWheel, CPoint(x, y), buttons, distance, 0, {}});
+    events.push_back(CWindowInput{CWindowInput::kWheel, CPoint(x, y), buttons, distance, 0, {}});
 }
 
 void OffscreenWindow::queueKey(int32_t key, const char* utf8)
 {
-    events.push_back(Event{Event::kKey, CPoint(), 0, 0.f, key, utf8 ? utf8 : ""});
+    events.push_back(CWindowInput{CWindowInput::kKey, CPoint(), 0, 0.f, key, utf8 ? utf8 : ""});
 }
 
 void OffscreenWindow::queueText(const char* utf8)

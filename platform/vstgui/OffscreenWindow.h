@@ -40,18 +40,9 @@ public:
     void destroy() { gone = true; }
 
 private:
-    struct Event {
-        enum Kind { kDown, kMoved, kUp, kWheel, kKey } kind;
-        CPoint where;
-        int32_t buttons;
-        float distance;
-        int32_t key;
-        std::string text;
-    };
-
     void* parent;
     CDrawContext shown;
-    std::deque<Event> events;
+    std::deque<CWindowInput> events;
     bool keyboardFocus = false;
     bool gone = false;
 };

@@ -6,8 +6,24 @@
 // user-interface thread.
 #include "platform/vstgui/Geometry.h"
 
+#include <cstdint>
+#include <string>
+
 class CDrawContext;
 class CFrame;
+
+// One input event as a window takes it from the system; the window hands it
+// to the frame in pumpEvents, where the frame may open menus and change focus.
+struct CWindowInput {
+    enum Kind { kDown, kUp, kMoved, kWheel, kKey } kind = kDown;
+    CPoint where;
+    int32_t buttons = 0;   // buttons and modifiers
+    float distance = 0;    // wheel notches, up positive
+    int32_t key = 0;
+    std::string text;      // UTF-8 of a character key
+
+    void deliverTo(CFrame& frame) const;
+};
 
 class IPlatformWindow {
 public:

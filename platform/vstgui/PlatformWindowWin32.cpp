@@ -111,15 +111,6 @@ bool IsControlCharacter(uint32_t c)
     return c < 0x20 || (c >= 0x7f && c < 0xa0);
 }
 
-struct InputEvent {
-    enum Kind { kDown, kUp, kMove, kWheel, kKey } kind;
-    int x, y;
-    int32_t state;    // buttons and modifiers
-    float distance;   // wheel notches, up positive
-    int32_t key;
-    char text[8];     // UTF-8 of a character key
-};
-
 class Win32Window : public IPlatformWindow {
 public:
     static Win32Window* create(HWND parent, int width, int height);
@@ -139,10 +130,9 @@ public:
 private:
     explicit Win32Window(HWND parent) : parent(parent) {}
     void blit(HDC dc, const CDrawContext& buffer, const CRect& region);
-    void queue(const InputEvent& event);
-    void mouse(InputEvent::Kind kind, int32_t button, WPARAM wParam, LPARAM lParam);
+    void queue(const CWindowInput& event);
+    void mouse(CWindowInput::Kind kind, int32_t button, WPARAM wParam, LPARAM lParam);
     void character(WPARAM unit);
-    void deliver(const InputEvent& event, CFrame& frame);
 
     HWND parent;
     HWND hwnd = nullptr;
@@ -153,7 +143,7 @@ private:
     // repainting what Windows asks for.
     const CDrawContext* shown = nullptr;
     std::vector<uint8_t> rows;
-    std::vector<InputEvent> events;
+    std::vector<CWindowInput> events;
     CRect exposed;
     int32_t held = 0;       // buttons pressed here and not yet released
     int lastX = 0, lastY = 0;
@@ -259,10 +249,10 @@ void Win32Window::present(const CDrawContext& buffer, const CRect& region)
     }
 }
 
-void Win32Window::queue(const InputEvent& event)
+void Win32Window::queue(const CWindowInput& event)
 {
     // Of a run of motions only the last is delivered.
-    if (event.kind == InputEvent::kMove && !events.empty() && events.back().kind == InputEvent::kMove) {
+    if (event.kind == CWindowInput::kMoved && !events.empty() && events.back().kind == CWindowInput::kMoved) {
         events.back() = event;
         return;
     }
@@ -270,15 +260,16 @@ void Win32Window::queue(const InputEvent& event)
         events.push_back(event);
 }
 
-void Win32Window::mouse(InputEvent::Kind kind, int32_t button, WPARAM wParam, LPARAM lParam)
+void Win32Window::mouse(CWindowInput::Kind kind, int32_t button, WPARAM wParam, LPARAM lParam)
 {
-    InputEvent e = {};
+    CWindowInput e;
     e.kind = kind;
-    e.x = lastX = GET_X_LPARAM(lParam);
-    e.y = lastY = GET_Y_LPARAM(lParam);
-    e.state = button | Modifiers(wParam);
+    lastX = GET_X_LPARAM(lParam);
+    lastY = GET_Y_LPARAM(lParam);
+    e.where = CPoint(lastX, lastY);
+    e.buttons = button | Modifiers(wParam);
     switch (kind) {
-    case InputEvent::kDown:
+    case CWindowInput::kDown:
         // A click while an edit has the focus takes the keyboard back from
         // wherever the user had moved it.
         if (focused && GetFocus() != hwnd)
@@ -288,13 +279,13 @@ void Win32Window::mouse(InputEvent::Kind kind, int32_t button, WPARAM wParam, LP
             SetCapture(hwnd);
         held |= button & (kLButton | kMButton | kRButton);
         break;
-    case InputEvent::kUp:
+    case CWindowInput::kUp:
         held &= ~button;
         if (!held && GetCapture() == hwnd)
             ReleaseCapture();
         break;
-    case InputEvent::kMove:
-        e.state = HeldButtons(wParam) | Modifiers(wParam);
+    case CWindowInput::kMoved:
+        e.buttons = HeldButtons(wParam) | Modifiers(wParam);
         break;
     default:
         break;
@@ -324,14 +315,14 @@ void Win32Window::character(WPARAM unit)
         return;
     }
     highSurrogate = 0;
-    InputEvent e = {};
-    e.kind = InputEvent::kKey;
+    CWindowInput e;
+    e.kind = CWindowInput::kKey;
     e.key = kKeyCharacter;
-    const int n = WideCharToMultiByte(CP_UTF8, 0, units, count, e.text, int(sizeof(e.text)) - 1,
-                                      nullptr, nullptr);
+    char text[8];
+    const int n = WideCharToMultiByte(CP_UTF8, 0, units, count, text, int(sizeof(text)) - 1, nullptr, nullptr);
     if (n <= 0)
         return;
-    e.text[n] = 0;
+    e.text.assign(text, size_t(n));
     queue(e);
 }
 
@@ -356,27 +347,26 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         // The blit covers everything.
         return 1;
-    case WM_LBUTTONDOWN: mouse(InputEvent::kDown, kLButton, wParam, lParam); return 0;
-    case WM_MBUTTONDOWN: mouse(InputEvent::kDown, kMButton, wParam, lParam); return 0;
-    case WM_RBUTTONDOWN: mouse(InputEvent::kDown, kRButton, wParam, lParam); return 0;
-    case WM_LBUTTONDBLCLK: mouse(InputEvent::kDown, kLButton | kDoubleClick, wParam, lParam); return 0;
-    case WM_MBUTTONDBLCLK: mouse(InputEvent::kDown, kMButton | kDoubleClick, wParam, lParam); return 0;
-    case WM_RBUTTONDBLCLK: mouse(InputEvent::kDown, kRButton | kDoubleClick, wParam, lParam); return 0;
-    case WM_LBUTTONUP: mouse(InputEvent::kUp, kLButton, wParam, lParam); return 0;
-    case WM_MBUTTONUP: mouse(InputEvent::kUp, kMButton, wParam, lParam); return 0;
-    case WM_RBUTTONUP: mouse(InputEvent::kUp, kRButton, wParam, lParam); return 0;
-    case WM_MOUSEMOVE: mouse(InputEvent::kMove, 0, wParam, lParam); return 0;
+    case WM_LBUTTONDOWN: mouse(CWindowInput::kDown, kLButton, wParam, lParam); return 0;
+    case WM_MBUTTONDOWN: mouse(CWindowInput::kDown, kMButton, wParam, lParam); return 0;
+    case WM_RBUTTONDOWN: mouse(CWindowInput::kDown, kRButton, wParam, lParam); return 0;
+    case WM_LBUTTONDBLCLK: mouse(CWindowInput::kDown, kLButton | kDoubleClick, wParam, lParam); return 0;
+    case WM_MBUTTONDBLCLK: mouse(CWindowInput::kDown, kMButton | kDoubleClick, wParam, lParam); return 0;
+    case WM_RBUTTONDBLCLK: mouse(CWindowInput::kDown, kRButton | kDoubleClick, wParam, lParam); return 0;
+    case WM_LBUTTONUP: mouse(CWindowInput::kUp, kLButton, wParam, lParam); return 0;
+    case WM_MBUTTONUP: mouse(CWindowInput::kUp, kMButton, wParam, lParam); return 0;
+    case WM_RBUTTONUP: mouse(CWindowInput::kUp, kRButton, wParam, lParam); return 0;
+    case WM_MOUSEMOVE: mouse(CWindowInput::kMoved, 0, wParam, lParam); return 0;
     case WM_CAPTURECHANGED:
         // Capture taken away mid-drag (another window, a dialog): the
         // buttons count as released where the mouse was last seen.
         if (reinterpret_cast<HWND>(lParam) != hwnd) {
             for (int32_t button : {kLButton, kMButton, kRButton}) {
                 if (held & button) {
-                    InputEvent e = {};
-                    e.kind = InputEvent::kUp;
-                    e.x = lastX;
-                    e.y = lastY;
-                    e.state = button;
+                    CWindowInput e;
+                    e.kind = CWindowInput::kUp;
+                    e.where = CPoint(lastX, lastY);
+                    e.buttons = button;
                     queue(e);
                 }
             }
@@ -392,12 +382,11 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam)
         const int notches = wheelRest / WHEEL_DELTA;
         wheelRest -= notches * WHEEL_DELTA;
         if (notches) {
-            InputEvent e = {};
-            e.kind = InputEvent::kWheel;
-            e.x = at.x;
-            e.y = at.y;
+            CWindowInput e;
+            e.kind = CWindowInput::kWheel;
+            e.where = CPoint(at.x, at.y);
             e.distance = float(notches);
-            e.state = Modifiers(GET_KEYSTATE_WPARAM(wParam));
+            e.buttons = Modifiers(GET_KEYSTATE_WPARAM(wParam));
             queue(e);
         }
         return 0;
@@ -408,8 +397,8 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN: {
         int32_t key = 0;
         if (focused && TranslateVirtualKey(wParam, lParam, &key)) {
-            InputEvent e = {};
-            e.kind = InputEvent::kKey;
+            CWindowInput e;
+            e.kind = CWindowInput::kKey;
             e.key = key;
             queue(e);
             return 0;
@@ -426,29 +415,16 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-void Win32Window::deliver(const InputEvent& e, CFrame& frame)
-{
-    CPoint where(e.x, e.y);
-    const CButtonState state(e.state);
-    switch (e.kind) {
-    case InputEvent::kDown: frame.onMouseDown(where, state); break;
-    case InputEvent::kUp: frame.onMouseUp(where, state); break;
-    case InputEvent::kMove: frame.onMouseMoved(where, state); break;
-    case InputEvent::kWheel: frame.onWheel(where, e.distance, state); break;
-    case InputEvent::kKey: frame.onKeyDown(e.key, e.key == kKeyCharacter ? e.text : nullptr); break;
-    }
-}
-
 bool Win32Window::pumpEvents(CFrame& frame)
 {
     if (gone)
         return false;
     // A handler may open a menu or take the focus, which sends messages
     // that queue more input: that waits for the next pump.
-    std::vector<InputEvent> batch;
+    std::vector<CWindowInput> batch;
     batch.swap(events);
-    for (const InputEvent& e : batch)
-        deliver(e, frame);
+    for (const CWindowInput& e : batch)
+        e.deliverTo(frame);
     if (!exposed.isEmpty()) {
         const CRect r = exposed;
         exposed = CRect();
