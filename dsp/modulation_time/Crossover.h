@@ -42,20 +42,22 @@ void SetCrossover(CBiquadFilter (&sections)[N], float frequency)
 class CStereoSection {
 public:
     CStereoSection() = default;
-    explicit CStereoSection(const CBiquadFilter (&s)[2])
-        : g(WidenStereo(s[0].g, s[1].g)), a1(WidenStereo(s[0].a1, s[1].a1)), a2(WidenStereo(s[0].a2, s[1].a2)),
-          b1(WidenStereo(s[0].b1, s[1].b1)), b2(WidenStereo(s[0].b2, s[1].b2)),
-          s1(WidenStereo(s[0].s1, s[1].s1)), s2(WidenStereo(s[0].s2, s[1].s2))
+    explicit CStereoSection(const CBiquadFilter (&s)[2]) : CStereoSection(s[0], s[1]) {}
+    CStereoSection(const CBiquadFilter& left, const CBiquadFilter& right)
+        : g(WidenStereo(left.g, right.g)), a1(WidenStereo(left.a1, right.a1)), a2(WidenStereo(left.a2, right.a2)),
+          b1(WidenStereo(left.b1, right.b1)), b2(WidenStereo(left.b2, right.b2)),
+          s1(WidenStereo(left.s1, right.s1)), s2(WidenStereo(left.s2, right.s2))
     {
     }
     // The states back into the sections.
-    void Store(CBiquadFilter (&s)[2]) const
+    void Store(CBiquadFilter (&s)[2]) const { Store(s[0], s[1]); }
+    void Store(CBiquadFilter& left, CBiquadFilter& right) const
     {
         const __m128 f1 = _mm_cvtpd_ps(s1), f2 = _mm_cvtpd_ps(s2);
-        s[0].s1 = _mm_cvtss_f32(f1);
-        s[1].s1 = _mm_cvtss_f32(_mm_shuffle_ps(f1, f1, 1));
-        s[0].s2 = _mm_cvtss_f32(f2);
-        s[1].s2 = _mm_cvtss_f32(_mm_shuffle_ps(f2, f2, 1));
+        left.s1 = _mm_cvtss_f32(f1);
+        right.s1 = _mm_cvtss_f32(_mm_shuffle_ps(f1, f1, 1));
+        left.s2 = _mm_cvtss_f32(f2);
+        right.s2 = _mm_cvtss_f32(_mm_shuffle_ps(f2, f2, 1));
     }
     // One frame: x and the result are floats widened to double.
     __m128d Process(__m128d x)

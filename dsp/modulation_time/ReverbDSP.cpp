@@ -1,4 +1,6 @@
 #include "dsp/modulation_time/ReverbDSP.h"
+#include "core/StereoLanes.h"
+#include "dsp/modulation_time/Crossover.h"
 #include "dsp/modulation_time/DelayLines.h"
 #include "dsp/modulation_time/Modulation.h"
 
@@ -84,11 +86,8 @@ double Scaled(double samples44k, double rate)
     return std::max(1.0, std::trunc(samples44k * rate / 44100.0));
 }
 
-inline void Advance(int32_t& index, int32_t size)
-{
-    if (++index >= size)
-        index = 0;
-}
+// Frames run through each stage in turn, at most this many at a time.
+constexpr int kChunk = 64;
 
 // How far ahead of the next write position a read position that moves with
 // it lies, in 0 .. size - 1.
@@ -105,49 +104,209 @@ inline int32_t ReadPosition(int32_t write, int32_t ahead, int32_t size)
     return p >= size ? p - size : p;
 }
 
-// The eleven taps of one side under three sets of gains, each `ahead[k]`
-// entries after `at`.
-struct TapSums {
-    float first, second, correction;
-};
-inline TapSums ReadTaps(const float* at, const int32_t* ahead, const float* firstGains,
-                        const float* secondGains, const float* correctionGains)
+// Calls run(done, count) for the stretches of `frames` frames between the
+// wraps of a line's index, and moves the index on past them. Within one
+// stretch every position is read before it is written and none twice, so a
+// stretch may go several frames at a time with the same results.
+template <typename Run>
+inline void ForEachStretch(int32_t& index, int32_t size, int frames, Run run)
 {
-    TapSums sums{0, 0, 0};
-    for (int k = 0; k < CBRVReverbDSP::kTaps; ++k) {
-        const float t = at[ahead[k]];
-        sums.first += firstGains[k] * t;
-        sums.second += secondGains[k] * t;
-        sums.correction += correctionGains[k] * t;
+    for (int done = 0; done < frames;) {
+        const int count = std::min(frames - done, int(size - index));
+        run(done, count);
+        index += count;
+        if (index >= size)
+            index = 0;
+        done += count;
     }
-    return sums;
 }
 
-inline float Diffuse(CAllpassStage& d, float x)
+// One side's eleven taps under three sets of gains for `frames` frames, frame
+// j reading `at + j`; each sum adds its taps in order, four frames per lane.
+void ReadTaps(const float* at, int frames, const int32_t* ahead, const __m128 (&gains)[3][CBRVReverbDSP::kTaps],
+              float* first, float* second, float* correction)
 {
-    const float b = brv::FlushSubnormal(d.line[d.index]);
-    const float v = d.coefficient * x + b;
-    d.line[d.index] = x - d.coefficient * v;
-    Advance(d.index, d.lineSize);
-    return v;
+    int j = 0;
+    for (; j + 4 <= frames; j += 4) {
+        __m128 s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps();
+        for (int k = 0; k < CBRVReverbDSP::kTaps; ++k) {
+            const __m128 t = _mm_loadu_ps(at + j + ahead[k]);
+            s0 = _mm_add_ps(s0, _mm_mul_ps(gains[0][k], t));
+            s1 = _mm_add_ps(s1, _mm_mul_ps(gains[1][k], t));
+            s2 = _mm_add_ps(s2, _mm_mul_ps(gains[2][k], t));
+        }
+        _mm_storeu_ps(first + j, s0);
+        _mm_storeu_ps(second + j, s1);
+        _mm_storeu_ps(correction + j, s2);
+    }
+    for (; j < frames; ++j) {
+        float s0 = 0, s1 = 0, s2 = 0;
+        for (int k = 0; k < CBRVReverbDSP::kTaps; ++k) {
+            const float t = at[j + ahead[k]];
+            s0 += _mm_cvtss_f32(gains[0][k]) * t;
+            s1 += _mm_cvtss_f32(gains[1][k]) * t;
+            s2 += _mm_cvtss_f32(gains[2][k]) * t;
+        }
+        first[j] = s0;
+        second[j] = s1;
+        correction[j] = s2;
+    }
 }
 
-inline float Comb(CCombStage& c, float x)
+// A diffuser over `frames` frames: v = g x + line; line = x - g v.
+void Diffuse(CAllpassStage& d, const float* x, float* v, int frames)
 {
-    const float o = brv::FlushSubnormal(c.line[c.index]);
-    c.store = brv::FlushSubnormal(c.damp1 * c.store + c.damp2 * o);
-    c.line[c.index] = c.feedback * c.store + x;
-    Advance(c.index, c.lineSize);
-    return o;
+    float* const line = d.line;
+    const float g = d.coefficient;
+    const __m128 vg = _mm_set1_ps(g);
+    ForEachStretch(d.index, d.lineSize, frames, [&](int done, int count) {
+        float* const at = line + d.index;
+        const float* const xs = x + done;
+        float* const vs = v + done;
+        int j = 0;
+        for (; j + 4 <= count; j += 4) {
+            const __m128 xj = _mm_loadu_ps(xs + j);
+            const __m128 y = _mm_add_ps(_mm_mul_ps(vg, xj), brv::FlushSubnormals(_mm_loadu_ps(at + j)));
+            _mm_storeu_ps(at + j, _mm_sub_ps(xj, _mm_mul_ps(vg, y)));
+            _mm_storeu_ps(vs + j, y);
+        }
+        for (; j < count; ++j) {
+            const float y = g * xs[j] + brv::FlushSubnormal(at[j]);
+            at[j] = xs[j] - g * y;
+            vs[j] = y;
+        }
+    });
 }
 
-inline float Allpass(CAllpassStage& a, float x)
+// A tail allpass over `frames` frames in place: y = line - x; line = g line + x.
+void Allpass(CAllpassStage& a, float* x, int frames)
 {
-    const float b = brv::FlushSubnormal(a.line[a.index]);
-    a.line[a.index] = b * a.coefficient + x;
-    Advance(a.index, a.lineSize);
-    return b - x;
+    float* const line = a.line;
+    const float g = a.coefficient;
+    const __m128 vg = _mm_set1_ps(g);
+    ForEachStretch(a.index, a.lineSize, frames, [&](int done, int count) {
+        float* const at = line + a.index;
+        float* const xs = x + done;
+        int j = 0;
+        for (; j + 4 <= count; j += 4) {
+            const __m128 xj = _mm_loadu_ps(xs + j);
+            const __m128 b = brv::FlushSubnormals(_mm_loadu_ps(at + j));
+            _mm_storeu_ps(at + j, _mm_add_ps(_mm_mul_ps(b, vg), xj));
+            _mm_storeu_ps(xs + j, _mm_sub_ps(b, xj));
+        }
+        for (; j < count; ++j) {
+            const float b = brv::FlushSubnormal(at[j]);
+            at[j] = b * g + xs[j];
+            xs[j] = b - xs[j];
+        }
+    });
 }
+
+inline void Transpose(__m128& a, __m128& b, __m128& c, __m128& d) { _MM_TRANSPOSE4_PS(a, b, c, d); }
+
+// The sixteen damped combs (left eight, right eight) on local copies: each
+// comb's store recurrence is a lane of one of four registers, the rest of its
+// work runs four frames per lane.
+//   o = line; store = damp1 store + damp2 o; line = feedback store + z
+class CombBank {
+public:
+    static constexpr int kCount = 2 * CBRVReverbDSP::kCombs;
+
+    CombBank(CCombStage* left, CCombStage* right)
+    {
+        for (int c = 0; c < kCount; ++c) {
+            CCombStage& s = c < CBRVReverbDSP::kCombs ? left[c] : right[c - CBRVReverbDSP::kCombs];
+            stages[c] = &s;
+            store[c] = s.store;
+            damp1[c] = s.damp1;
+            damp2[c] = _mm_set1_ps(s.damp2);
+            feedback[c] = _mm_set1_ps(s.feedback);
+        }
+    }
+    ~CombBank()
+    {
+        for (int c = 0; c < kCount; ++c)
+            stages[c]->store = store[c];
+    }
+
+    // Each side's comb outputs summed in comb order, from input z.
+    void Run(const float* z, float* tailL, float* tailR, int frames)
+    {
+        for (int done = 0; done < frames;) {
+            int count = frames - done;
+            for (const CCombStage* s : stages)
+                count = std::min(count, int(s->lineSize - s->index));
+            float* at[kCount];
+            for (int c = 0; c < kCount; ++c)
+                at[c] = stages[c]->line + stages[c]->index;
+            const int fours = count & ~3;
+            if (fours > 0)
+                RunFours(at, z + done, tailL + done, tailR + done, fours);
+            for (int j = fours; j < count; ++j)
+                RunOne(at, j, z[done + j], tailL[done + j], tailR[done + j]);
+            for (CCombStage* s : stages) {
+                s->index += count;
+                if (s->index >= s->lineSize)
+                    s->index = 0;
+            }
+            done += count;
+        }
+    }
+
+private:
+    void RunFours(float* const* at, const float* z, float* tailL, float* tailR, int frames)
+    {
+        __m128 s[4], d1[4];
+        for (int g = 0; g < 4; ++g) {
+            s[g] = _mm_load_ps(store + 4 * g);
+            d1[g] = _mm_load_ps(damp1 + 4 * g);
+        }
+        for (int j = 0; j < frames; j += 4) {
+            const __m128 zj = _mm_loadu_ps(z + j);
+            __m128 sumL = _mm_setzero_ps(), sumR = _mm_setzero_ps();
+            for (int g = 0; g < 4; ++g) {
+                __m128 o[4], p[4];
+                for (int i = 0; i < 4; ++i) {
+                    o[i] = brv::FlushSubnormals(_mm_loadu_ps(at[4 * g + i] + j));
+                    p[i] = _mm_mul_ps(damp2[4 * g + i], o[i]);
+                }
+                __m128& sum = g < 2 ? sumL : sumR;
+                for (int i = 0; i < 4; ++i)
+                    sum = _mm_add_ps(sum, o[i]);
+                // Frames to lanes of combs, the recurrence, and back.
+                Transpose(p[0], p[1], p[2], p[3]);
+                for (int i = 0; i < 4; ++i) {
+                    s[g] = brv::FlushSubnormals(_mm_add_ps(_mm_mul_ps(d1[g], s[g]), p[i]));
+                    p[i] = s[g];
+                }
+                Transpose(p[0], p[1], p[2], p[3]);
+                for (int i = 0; i < 4; ++i)
+                    _mm_storeu_ps(at[4 * g + i] + j, _mm_add_ps(_mm_mul_ps(feedback[4 * g + i], p[i]), zj));
+            }
+            _mm_storeu_ps(tailL + j, sumL);
+            _mm_storeu_ps(tailR + j, sumR);
+        }
+        for (int g = 0; g < 4; ++g)
+            _mm_store_ps(store + 4 * g, s[g]);
+    }
+
+    void RunOne(float* const* at, int j, float z, float& tailL, float& tailR)
+    {
+        tailL = 0;
+        tailR = 0;
+        for (int c = 0; c < kCount; ++c) {
+            const float o = brv::FlushSubnormal(at[c][j]);
+            store[c] = brv::FlushSubnormal(damp1[c] * store[c] + _mm_cvtss_f32(damp2[c]) * o);
+            at[c][j] = _mm_cvtss_f32(feedback[c]) * store[c] + z;
+            (c < CBRVReverbDSP::kCombs ? tailL : tailR) += o;
+        }
+    }
+
+    CCombStage* stages[kCount];
+    alignas(16) float store[kCount];
+    alignas(16) float damp1[kCount];
+    __m128 damp2[kCount], feedback[kCount];
+};
 
 } // namespace
 
@@ -371,45 +530,118 @@ void CBRVReverbDSP::Process(float** in, float** out, float* inPeaks, float* outP
     // The taps and the tail's read move on with the write position, a fixed
     // distance ahead of it.
     int32_t leftAhead[kTaps], rightAhead[kTaps];
+    const int32_t preDelayAhead = Ahead(preDelayIndex, writeIndex, size);
+    // A chunk's input is written before its taps are read: no read may lie
+    // within a chunk's length ahead, where a later frame's write would land.
+    int32_t nearest = preDelayAhead;
     for (int k = 0; k < kTaps; ++k) {
         leftAhead[k] = Ahead(leftTaps[k], writeIndex, size);
         rightAhead[k] = Ahead(rightTaps[k], writeIndex, size);
+        nearest = std::min({nearest, leftAhead[k], rightAhead[k]});
     }
-    const int32_t preDelayAhead = Ahead(preDelayIndex, writeIndex, size);
-    for (int n = 0; n < frames; ++n) {
-        const float xL = in[0][n];
-        const float xR = in[1][n];
-        const float x = inputFilter.ProcessSample(float((double(xL) + xR) * 0.5));
-        pre[writeIndex] = x;
-        pre[writeIndex + size] = x;
-        Advance(writeIndex, size);
+    const int longest = int(std::min<int32_t>(kChunk, nearest + 1));
+    __m128 leftGains[3][kTaps], rightGains[3][kTaps];
+    for (int k = 0; k < kTaps; ++k) {
+        leftGains[0][k] = _mm_set1_ps(leftTapGains[k]);
+        leftGains[1][k] = _mm_set1_ps(leftCrossGains[k]);
+        leftGains[2][k] = _mm_set1_ps(leftCorrectionGains[k]);
+        rightGains[0][k] = _mm_set1_ps(rightCrossGains[k]);
+        rightGains[1][k] = _mm_set1_ps(rightTapGains[k]);
+        rightGains[2][k] = _mm_set1_ps(rightCorrectionGains[k]);
+    }
+    // The chunk from `done` on, which ends at the latest where the pre-delay
+    // line's write index wraps.
+    auto chunkAt = [&](int done, int32_t write) { return std::min({longest, int(size - write), frames - done}); };
 
+    CBiquadFilter input = inputFilter;
+    brv::CStereoSection reflection(leftReflectionShelf, rightReflectionShelf);
+    brv::CStereoSection tail(leftTailShelf, rightTailShelf);
+    CombBank combs(leftCombs, rightCombs);
+    const float* const inL = in[0];
+    const float* const inR = in[1];
+    float* const outL = out[0];
+    float* const outR = out[1];
+    const __m128 vReflection = _mm_set1_ps(reflectionGain), vWet1 = _mm_set1_ps(wet1), vWet2 = _mm_set1_ps(wet2);
+    const __m128 vDry = _mm_setr_ps(dryGain, dryGain, 0, 0);
+
+    alignas(16) float x[kChunk];
+    alignas(16) float lf[kChunk], ls[kChunk], lc[kChunk], rf[kChunk], rs[kChunk], rc[kChunk];
+    alignas(16) float d1[kChunk], d2[kChunk], d3[kChunk], d4[kChunk];
+    alignas(16) float tailL[kChunk], tailR[kChunk];
+    alignas(16) float reflL[kChunk], reflR[kChunk], wetL[kChunk], wetR[kChunk];
+
+    auto filterInput = [&](int at, int j) {
+        x[j] = input.ProcessSample(float((double(inL[at + j]) + inR[at + j]) * 0.5));
+    };
+    // The next chunk's input filter runs in the loop of this chunk's output
+    // sections, so that the three recurrences overlap.
+    int count = frames > 0 ? chunkAt(0, writeIndex) : 0;
+    for (int j = 0; j < count; ++j)
+        filterInput(0, j);
+    for (int done = 0; done < frames;) {
+        const int32_t w = writeIndex;
+        for (int j = 0; j < count; ++j) {
+            pre[w + j] = x[j];
+            pre[w + j + size] = x[j];
+        }
+        writeIndex = w + count >= size ? 0 : w + count;
+
+        // Frame j reads the line as it stands after its own write, which the
+        // doubled line keeps contiguous up to the wrap.
+        const float* const at = pre + w + 1;
+        ReadTaps(at, count, leftAhead, leftGains, lf, ls, lc);
+        ReadTaps(at, count, rightAhead, rightGains, rf, rs, rc);
         // Each side's own reflections through an outer diffuser, the other
         // side's through an inner one with its direct part taken out.
-        const float* const at = pre + writeIndex;
-        const TapSums l = ReadTaps(at, leftAhead, leftTapGains, leftCrossGains, leftCorrectionGains);
-        const TapSums r = ReadTaps(at, rightAhead, rightCrossGains, rightTapGains, rightCorrectionGains);
-        const float d1 = Diffuse(diffusers[0], l.first);
-        const float d2 = Diffuse(diffusers[1], l.second) - l.correction;
-        const float d3 = Diffuse(diffusers[2], r.first) - r.correction;
-        const float d4 = Diffuse(diffusers[3], r.second);
+        Diffuse(diffusers[0], lf, d1, count);
+        Diffuse(diffusers[1], ls, d2, count);
+        Diffuse(diffusers[2], rf, d3, count);
+        Diffuse(diffusers[3], rs, d4, count);
 
-        const float z = at[preDelayAhead];
-        float tailL = 0, tailR = 0;
-        for (int c = 0; c < kCombs; ++c) {
-            tailL += Comb(leftCombs[c], z);
-            tailR += Comb(rightCombs[c], z);
-        }
+        combs.Run(at + preDelayAhead, tailL, tailR, count);
         for (int a = 0; a < kAllpasses; ++a) {
-            tailL = Allpass(leftAllpasses[a], tailL);
-            tailR = Allpass(rightAllpasses[a], tailR);
+            Allpass(leftAllpasses[a], tailL, count);
+            Allpass(rightAllpasses[a], tailR, count);
         }
 
-        out[0][n] = leftReflectionShelf.ProcessSample(reflectionGain * (d1 + d3)) +
-                    leftTailShelf.ProcessSample(wet1 * tailL + wet2 * tailR) + dryGain * xL;
-        out[1][n] = rightReflectionShelf.ProcessSample(reflectionGain * (d4 + d2)) +
-                    rightTailShelf.ProcessSample(wet1 * tailR + wet2 * tailL) + dryGain * xR;
+        for (int j = 0; j < count; j += 4) {
+            const __m128 v2 = _mm_sub_ps(_mm_load_ps(d2 + j), _mm_load_ps(lc + j));
+            const __m128 v3 = _mm_sub_ps(_mm_load_ps(d3 + j), _mm_load_ps(rc + j));
+            _mm_store_ps(reflL + j, _mm_mul_ps(vReflection, _mm_add_ps(_mm_load_ps(d1 + j), v3)));
+            _mm_store_ps(reflR + j, _mm_mul_ps(vReflection, _mm_add_ps(_mm_load_ps(d4 + j), v2)));
+            const __m128 tl = _mm_load_ps(tailL + j), tr = _mm_load_ps(tailR + j);
+            _mm_store_ps(wetL + j, _mm_add_ps(_mm_mul_ps(vWet1, tl), _mm_mul_ps(vWet2, tr)));
+            _mm_store_ps(wetR + j, _mm_add_ps(_mm_mul_ps(vWet1, tr), _mm_mul_ps(vWet2, tl)));
+        }
+
+        const int next = done + count;
+        const int nextCount = next < frames ? chunkAt(next, writeIndex) : 0;
+        auto output = [&](int j) {
+            const __m128 r = _mm_cvtpd_ps(reflection.Process(brv::LoadStereo(reflL, reflR, j)));
+            const __m128 t = _mm_cvtpd_ps(tail.Process(brv::LoadStereo(wetL, wetR, j)));
+            const __m128 dry = _mm_unpacklo_ps(_mm_load_ss(inL + done + j), _mm_load_ss(inR + done + j));
+            const __m128 y = _mm_add_ps(_mm_add_ps(r, t), _mm_mul_ps(vDry, dry));
+            _mm_store_ss(outL + done + j, y);
+            _mm_store_ss(outR + done + j, _mm_shuffle_ps(y, y, 1));
+        };
+        const int both = std::min(count, nextCount);
+        int j = 0;
+        for (; j < both; ++j) {
+            output(j);
+            filterInput(next, j);
+        }
+        for (int k = j; k < count; ++k)
+            output(k);
+        for (int k = j; k < nextCount; ++k)
+            filterInput(next, k);
+        done = next;
+        count = nextCount;
     }
+    inputFilter.s1 = input.s1;
+    inputFilter.s2 = input.s2;
+    reflection.Store(leftReflectionShelf, rightReflectionShelf);
+    tail.Store(leftTailShelf, rightTailShelf);
+
     for (int k = 0; k < kTaps; ++k) {
         leftTaps[k] = ReadPosition(writeIndex, leftAhead[k], size);
         rightTaps[k] = ReadPosition(writeIndex, rightAhead[k], size);
