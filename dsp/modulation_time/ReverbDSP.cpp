@@ -202,12 +202,12 @@ void Allpass(CAllpassStage& a, float* x, int frames)
     });
 }
 
-inline void Transpose(__m128& a, __m128& b, __m128& c, __m128& d) { _MM_TRANSPOSE4_PS(a, b, c, d); }
-
-// The sixteen damped combs (left eight, right eight) on local copies: each
-// comb's store recurrence is a lane of one of four registers, the rest of its
-// work runs four frames per lane.
+// The sixteen damped combs (left eight, right eight) on local copies of
+// their stores:
 //   o = line; store = damp1 store + damp2 o; line = feedback store + z
+// Over a stretch where no index wraps, the reads, the products and the writes
+// run four frames per lane; the store recurrences run one comb per lane of
+// four registers, on the frames turned into rows of sixteen combs.
 class CombBank {
 public:
     static constexpr int kCount = 2 * CBRVReverbDSP::kCombs;
@@ -229,7 +229,8 @@ public:
             stages[c]->store = store[c];
     }
 
-    // Each side's comb outputs summed in comb order, from input z.
+    // Each side's comb outputs summed in comb order, from input z; at most
+    // kChunk frames.
     void Run(const float* z, float* tailL, float* tailR, int frames)
     {
         for (int done = 0; done < frames;) {
@@ -240,8 +241,11 @@ public:
             for (int c = 0; c < kCount; ++c)
                 at[c] = stages[c]->line + stages[c]->index;
             const int fours = count & ~3;
-            if (fours > 0)
-                RunFours(at, z + done, tailL + done, tailR + done, fours);
+            if (fours > 0) {
+                Read(at, tailL + done, tailR + done, fours);
+                Recur(fours);
+                Write(at, z + done, fours);
+            }
             for (int j = fours; j < count; ++j)
                 RunOne(at, j, z[done + j], tailL[done + j], tailR[done + j]);
             for (CCombStage* s : stages) {
@@ -254,40 +258,71 @@ public:
     }
 
 private:
-    void RunFours(float* const* at, const float* z, float* tailL, float* tailR, int frames)
+    // The outputs summed into the tails, and damp2 o into the rows.
+    void Read(float* const* at, float* tailL, float* tailR, int frames)
     {
-        __m128 s[4], d1[4];
-        for (int g = 0; g < 4; ++g) {
-            s[g] = _mm_load_ps(store + 4 * g);
-            d1[g] = _mm_load_ps(damp1 + 4 * g);
-        }
-        for (int j = 0; j < frames; j += 4) {
-            const __m128 zj = _mm_loadu_ps(z + j);
-            __m128 sumL = _mm_setzero_ps(), sumR = _mm_setzero_ps();
-            for (int g = 0; g < 4; ++g) {
-                __m128 o[4], p[4];
-                for (int i = 0; i < 4; ++i) {
-                    o[i] = brv::FlushSubnormals(_mm_loadu_ps(at[4 * g + i] + j));
-                    p[i] = _mm_mul_ps(damp2[4 * g + i], o[i]);
-                }
-                __m128& sum = g < 2 ? sumL : sumR;
-                for (int i = 0; i < 4; ++i)
-                    sum = _mm_add_ps(sum, o[i]);
-                // Frames to lanes of combs, the recurrence, and back.
-                Transpose(p[0], p[1], p[2], p[3]);
-                for (int i = 0; i < 4; ++i) {
-                    s[g] = brv::FlushSubnormals(_mm_add_ps(_mm_mul_ps(d1[g], s[g]), p[i]));
-                    p[i] = s[g];
-                }
-                Transpose(p[0], p[1], p[2], p[3]);
-                for (int i = 0; i < 4; ++i)
-                    _mm_storeu_ps(at[4 * g + i] + j, _mm_add_ps(_mm_mul_ps(feedback[4 * g + i], p[i]), zj));
+        for (int c = 0; c < kCount; c += 4) {
+            float* const tail = c < CBRVReverbDSP::kCombs ? tailL : tailR;
+            const bool first = c == 0 || c == CBRVReverbDSP::kCombs;
+            for (int j = 0; j < frames; j += 4) {
+                const __m128 o0 = brv::FlushSubnormals(_mm_loadu_ps(at[c] + j));
+                const __m128 o1 = brv::FlushSubnormals(_mm_loadu_ps(at[c + 1] + j));
+                const __m128 o2 = brv::FlushSubnormals(_mm_loadu_ps(at[c + 2] + j));
+                const __m128 o3 = brv::FlushSubnormals(_mm_loadu_ps(at[c + 3] + j));
+                const __m128 sum = first ? _mm_setzero_ps() : _mm_loadu_ps(tail + j);
+                _mm_storeu_ps(tail + j, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(sum, o0), o1), o2), o3));
+                __m128 p0 = _mm_mul_ps(damp2[c], o0), p1 = _mm_mul_ps(damp2[c + 1], o1);
+                __m128 p2 = _mm_mul_ps(damp2[c + 2], o2), p3 = _mm_mul_ps(damp2[c + 3], o3);
+                _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+                float* const row = rows + kCount * j + c;
+                _mm_store_ps(row, p0);
+                _mm_store_ps(row + kCount, p1);
+                _mm_store_ps(row + 2 * kCount, p2);
+                _mm_store_ps(row + 3 * kCount, p3);
             }
-            _mm_storeu_ps(tailL + j, sumL);
-            _mm_storeu_ps(tailR + j, sumR);
         }
-        for (int g = 0; g < 4; ++g)
-            _mm_store_ps(store + 4 * g, s[g]);
+    }
+
+    // Each row's products become the stores after that frame.
+    void Recur(int frames)
+    {
+        __m128 s0 = _mm_load_ps(store), s1 = _mm_load_ps(store + 4);
+        __m128 s2 = _mm_load_ps(store + 8), s3 = _mm_load_ps(store + 12);
+        const __m128 d0 = _mm_load_ps(damp1), d1 = _mm_load_ps(damp1 + 4);
+        const __m128 d2 = _mm_load_ps(damp1 + 8), d3 = _mm_load_ps(damp1 + 12);
+        for (int j = 0; j < frames; ++j) {
+            float* const row = rows + kCount * j;
+            s0 = brv::FlushSubnormals(_mm_add_ps(_mm_mul_ps(d0, s0), _mm_load_ps(row)));
+            s1 = brv::FlushSubnormals(_mm_add_ps(_mm_mul_ps(d1, s1), _mm_load_ps(row + 4)));
+            s2 = brv::FlushSubnormals(_mm_add_ps(_mm_mul_ps(d2, s2), _mm_load_ps(row + 8)));
+            s3 = brv::FlushSubnormals(_mm_add_ps(_mm_mul_ps(d3, s3), _mm_load_ps(row + 12)));
+            _mm_store_ps(row, s0);
+            _mm_store_ps(row + 4, s1);
+            _mm_store_ps(row + 8, s2);
+            _mm_store_ps(row + 12, s3);
+        }
+        _mm_store_ps(store, s0);
+        _mm_store_ps(store + 4, s1);
+        _mm_store_ps(store + 8, s2);
+        _mm_store_ps(store + 12, s3);
+    }
+
+    // The lines from the stores in the rows and the input.
+    void Write(float* const* at, const float* z, int frames)
+    {
+        for (int c = 0; c < kCount; c += 4) {
+            for (int j = 0; j < frames; j += 4) {
+                const float* const row = rows + kCount * j + c;
+                __m128 s0 = _mm_load_ps(row), s1 = _mm_load_ps(row + kCount);
+                __m128 s2 = _mm_load_ps(row + 2 * kCount), s3 = _mm_load_ps(row + 3 * kCount);
+                _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+                const __m128 zj = _mm_loadu_ps(z + j);
+                _mm_storeu_ps(at[c] + j, _mm_add_ps(_mm_mul_ps(feedback[c], s0), zj));
+                _mm_storeu_ps(at[c + 1] + j, _mm_add_ps(_mm_mul_ps(feedback[c + 1], s1), zj));
+                _mm_storeu_ps(at[c + 2] + j, _mm_add_ps(_mm_mul_ps(feedback[c + 2], s2), zj));
+                _mm_storeu_ps(at[c + 3] + j, _mm_add_ps(_mm_mul_ps(feedback[c + 3], s3), zj));
+            }
+        }
     }
 
     void RunOne(float* const* at, int j, float z, float& tailL, float& tailR)
@@ -306,6 +341,7 @@ private:
     alignas(16) float store[kCount];
     alignas(16) float damp1[kCount];
     __m128 damp2[kCount], feedback[kCount];
+    alignas(16) float rows[kChunk * kCount];
 };
 
 } // namespace
@@ -570,14 +606,11 @@ void CBRVReverbDSP::Process(float** in, float** out, float* inPeaks, float* outP
     alignas(16) float tailL[kChunk], tailR[kChunk];
     alignas(16) float reflL[kChunk], reflR[kChunk], wetL[kChunk], wetR[kChunk];
 
-    auto filterInput = [&](int at, int j) {
-        x[j] = input.ProcessSample(float((double(inL[at + j]) + inR[at + j]) * 0.5));
-    };
     // The next chunk's input filter runs in the loop of this chunk's output
     // sections, so that the three recurrences overlap.
     int count = frames > 0 ? chunkAt(0, writeIndex) : 0;
     for (int j = 0; j < count; ++j)
-        filterInput(0, j);
+        x[j] = input.ProcessSample(float((double(inL[j]) + inR[j]) * 0.5));
     for (int done = 0; done < frames;) {
         const int32_t w = writeIndex;
         for (int j = 0; j < count; ++j) {
@@ -616,24 +649,18 @@ void CBRVReverbDSP::Process(float** in, float** out, float* inPeaks, float* outP
 
         const int next = done + count;
         const int nextCount = next < frames ? chunkAt(next, writeIndex) : 0;
-        auto output = [&](int j) {
-            const __m128 r = _mm_cvtpd_ps(reflection.Process(brv::LoadStereo(reflL, reflR, j)));
-            const __m128 t = _mm_cvtpd_ps(tail.Process(brv::LoadStereo(wetL, wetR, j)));
-            const __m128 dry = _mm_unpacklo_ps(_mm_load_ss(inL + done + j), _mm_load_ss(inR + done + j));
-            const __m128 y = _mm_add_ps(_mm_add_ps(r, t), _mm_mul_ps(vDry, dry));
-            _mm_store_ss(outL + done + j, y);
-            _mm_store_ss(outR + done + j, _mm_shuffle_ps(y, y, 1));
-        };
-        const int both = std::min(count, nextCount);
-        int j = 0;
-        for (; j < both; ++j) {
-            output(j);
-            filterInput(next, j);
+        for (int j = 0; j < std::max(count, nextCount); ++j) {
+            if (j < count) {
+                const __m128 r = _mm_cvtpd_ps(reflection.Process(brv::LoadStereo(reflL, reflR, j)));
+                const __m128 t = _mm_cvtpd_ps(tail.Process(brv::LoadStereo(wetL, wetR, j)));
+                const __m128 dry = _mm_unpacklo_ps(_mm_load_ss(inL + done + j), _mm_load_ss(inR + done + j));
+                const __m128 y = _mm_add_ps(_mm_add_ps(r, t), _mm_mul_ps(vDry, dry));
+                _mm_store_ss(outL + done + j, y);
+                _mm_store_ss(outR + done + j, _mm_shuffle_ps(y, y, 1));
+            }
+            if (j < nextCount)
+                x[j] = input.ProcessSample(float((double(inL[next + j]) + inR[next + j]) * 0.5));
         }
-        for (int k = j; k < count; ++k)
-            output(k);
-        for (int k = j; k < nextCount; ++k)
-            filterInput(next, k);
         done = next;
         count = nextCount;
     }
