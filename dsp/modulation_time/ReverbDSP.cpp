@@ -121,35 +121,51 @@ inline void ForEachStretch(int32_t& index, int32_t size, int frames, Run run)
     }
 }
 
-// One side's eleven taps under three sets of gains for `frames` frames, frame
-// j reading `at + j`; each sum adds its taps in order, four frames per lane.
-void ReadTaps(const float* at, int frames, const int32_t* ahead, const __m128 (&gains)[3][CBRVReverbDSP::kTaps],
-              float* first, float* second, float* correction)
+// The taps' three sums of each side for `frames` frames, frame j reading
+// `at + j`: each sum adds its eleven taps in order, four frames per lane, both
+// sides in one loop so that the six sums' chains overlap.
+struct TapSet {
+    const int32_t* ahead;
+    __m128 gains[3][CBRVReverbDSP::kTaps];
+    float* sums[3];
+};
+void ReadTaps(const float* at, int frames, const TapSet& left, const TapSet& right)
 {
+    constexpr int kTaps = CBRVReverbDSP::kTaps;
     int j = 0;
     for (; j + 4 <= frames; j += 4) {
-        __m128 s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps();
-        for (int k = 0; k < CBRVReverbDSP::kTaps; ++k) {
-            const __m128 t = _mm_loadu_ps(at + j + ahead[k]);
-            s0 = _mm_add_ps(s0, _mm_mul_ps(gains[0][k], t));
-            s1 = _mm_add_ps(s1, _mm_mul_ps(gains[1][k], t));
-            s2 = _mm_add_ps(s2, _mm_mul_ps(gains[2][k], t));
+        __m128 l0 = _mm_setzero_ps(), l1 = _mm_setzero_ps(), l2 = _mm_setzero_ps();
+        __m128 r0 = _mm_setzero_ps(), r1 = _mm_setzero_ps(), r2 = _mm_setzero_ps();
+        for (int k = 0; k < kTaps; ++k) {
+            const __m128 tl = _mm_loadu_ps(at + j + left.ahead[k]);
+            const __m128 tr = _mm_loadu_ps(at + j + right.ahead[k]);
+            l0 = _mm_add_ps(l0, _mm_mul_ps(left.gains[0][k], tl));
+            l1 = _mm_add_ps(l1, _mm_mul_ps(left.gains[1][k], tl));
+            l2 = _mm_add_ps(l2, _mm_mul_ps(left.gains[2][k], tl));
+            r0 = _mm_add_ps(r0, _mm_mul_ps(right.gains[0][k], tr));
+            r1 = _mm_add_ps(r1, _mm_mul_ps(right.gains[1][k], tr));
+            r2 = _mm_add_ps(r2, _mm_mul_ps(right.gains[2][k], tr));
         }
-        _mm_storeu_ps(first + j, s0);
-        _mm_storeu_ps(second + j, s1);
-        _mm_storeu_ps(correction + j, s2);
+        _mm_storeu_ps(left.sums[0] + j, l0);
+        _mm_storeu_ps(left.sums[1] + j, l1);
+        _mm_storeu_ps(left.sums[2] + j, l2);
+        _mm_storeu_ps(right.sums[0] + j, r0);
+        _mm_storeu_ps(right.sums[1] + j, r1);
+        _mm_storeu_ps(right.sums[2] + j, r2);
     }
     for (; j < frames; ++j) {
-        float s0 = 0, s1 = 0, s2 = 0;
-        for (int k = 0; k < CBRVReverbDSP::kTaps; ++k) {
-            const float t = at[j + ahead[k]];
-            s0 += _mm_cvtss_f32(gains[0][k]) * t;
-            s1 += _mm_cvtss_f32(gains[1][k]) * t;
-            s2 += _mm_cvtss_f32(gains[2][k]) * t;
+        for (const TapSet* side : {&left, &right}) {
+            float s0 = 0, s1 = 0, s2 = 0;
+            for (int k = 0; k < kTaps; ++k) {
+                const float t = at[j + side->ahead[k]];
+                s0 += _mm_cvtss_f32(side->gains[0][k]) * t;
+                s1 += _mm_cvtss_f32(side->gains[1][k]) * t;
+                s2 += _mm_cvtss_f32(side->gains[2][k]) * t;
+            }
+            side->sums[0][j] = s0;
+            side->sums[1][j] = s1;
+            side->sums[2][j] = s2;
         }
-        first[j] = s0;
-        second[j] = s1;
-        correction[j] = s2;
     }
 }
 
@@ -576,14 +592,16 @@ void CBRVReverbDSP::Process(float** in, float** out, float* inPeaks, float* outP
         nearest = std::min({nearest, leftAhead[k], rightAhead[k]});
     }
     const int longest = int(std::min<int32_t>(kChunk, nearest + 1));
-    __m128 leftGains[3][kTaps], rightGains[3][kTaps];
+    alignas(16) float x[kChunk];
+    alignas(16) float lf[kChunk], ls[kChunk], lc[kChunk], rf[kChunk], rs[kChunk], rc[kChunk];
+    TapSet leftSet{leftAhead, {}, {lf, ls, lc}}, rightSet{rightAhead, {}, {rf, rs, rc}};
     for (int k = 0; k < kTaps; ++k) {
-        leftGains[0][k] = _mm_set1_ps(leftTapGains[k]);
-        leftGains[1][k] = _mm_set1_ps(leftCrossGains[k]);
-        leftGains[2][k] = _mm_set1_ps(leftCorrectionGains[k]);
-        rightGains[0][k] = _mm_set1_ps(rightCrossGains[k]);
-        rightGains[1][k] = _mm_set1_ps(rightTapGains[k]);
-        rightGains[2][k] = _mm_set1_ps(rightCorrectionGains[k]);
+        leftSet.gains[0][k] = _mm_set1_ps(leftTapGains[k]);
+        leftSet.gains[1][k] = _mm_set1_ps(leftCrossGains[k]);
+        leftSet.gains[2][k] = _mm_set1_ps(leftCorrectionGains[k]);
+        rightSet.gains[0][k] = _mm_set1_ps(rightCrossGains[k]);
+        rightSet.gains[1][k] = _mm_set1_ps(rightTapGains[k]);
+        rightSet.gains[2][k] = _mm_set1_ps(rightCorrectionGains[k]);
     }
     // The chunk from `done` on, which ends at the latest where the pre-delay
     // line's write index wraps.
@@ -600,8 +618,6 @@ void CBRVReverbDSP::Process(float** in, float** out, float* inPeaks, float* outP
     const __m128 vReflection = _mm_set1_ps(reflectionGain), vWet1 = _mm_set1_ps(wet1), vWet2 = _mm_set1_ps(wet2);
     const __m128 vDry = _mm_setr_ps(dryGain, dryGain, 0, 0);
 
-    alignas(16) float x[kChunk];
-    alignas(16) float lf[kChunk], ls[kChunk], lc[kChunk], rf[kChunk], rs[kChunk], rc[kChunk];
     alignas(16) float d1[kChunk], d2[kChunk], d3[kChunk], d4[kChunk];
     alignas(16) float tailL[kChunk], tailR[kChunk];
     alignas(16) float reflL[kChunk], reflR[kChunk], wetL[kChunk], wetR[kChunk];
@@ -622,8 +638,7 @@ void CBRVReverbDSP::Process(float** in, float** out, float* inPeaks, float* outP
         // Frame j reads the line as it stands after its own write, which the
         // doubled line keeps contiguous up to the wrap.
         const float* const at = pre + w + 1;
-        ReadTaps(at, count, leftAhead, leftGains, lf, ls, lc);
-        ReadTaps(at, count, rightAhead, rightGains, rf, rs, rc);
+        ReadTaps(at, count, leftSet, rightSet);
         // Each side's own reflections through an outer diffuser, the other
         // side's through an inner one with its direct part taken out.
         Diffuse(diffusers[0], lf, d1, count);
