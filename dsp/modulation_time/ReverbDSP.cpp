@@ -86,6 +86,13 @@ double Scaled(double samples44k, double rate)
     return std::max(1.0, std::trunc(samples44k * rate / 44100.0));
 }
 
+// The mid signal of a frame through the input filter in both lanes.
+inline float MonoThrough(brv::CStereoSection& filter, float left, float right)
+{
+    const __m128d m = _mm_set1_pd(double(float((double(left) + right) * 0.5)));
+    return _mm_cvtss_f32(_mm_cvtpd_ps(filter.Process(m)));
+}
+
 // Frames run through each stage in turn, at most this many at a time.
 constexpr int kChunk = 64;
 
@@ -607,7 +614,9 @@ void CBRVReverbDSP::Process(float** in, float** out, float* inPeaks, float* outP
     // line's write index wraps.
     auto chunkAt = [&](int done, int32_t write) { return std::min({longest, int(size - write), frames - done}); };
 
-    CBiquadFilter input = inputFilter;
+    // The input filter runs in both lanes of a section, which needs fewer
+    // operations than the scalar one.
+    brv::CStereoSection input(inputFilter, inputFilter);
     brv::CStereoSection reflection(leftReflectionShelf, rightReflectionShelf);
     brv::CStereoSection tail(leftTailShelf, rightTailShelf);
     CombBank combs(leftCombs, rightCombs);
@@ -626,7 +635,7 @@ void CBRVReverbDSP::Process(float** in, float** out, float* inPeaks, float* outP
     // sections, so that the three recurrences overlap.
     int count = frames > 0 ? chunkAt(0, writeIndex) : 0;
     for (int j = 0; j < count; ++j)
-        x[j] = input.ProcessSample(float((double(inL[j]) + inR[j]) * 0.5));
+        x[j] = MonoThrough(input, inL[j], inR[j]);
     for (int done = 0; done < frames;) {
         const int32_t w = writeIndex;
         for (int j = 0; j < count; ++j) {
@@ -674,13 +683,13 @@ void CBRVReverbDSP::Process(float** in, float** out, float* inPeaks, float* outP
                 _mm_store_ss(outR + done + j, _mm_shuffle_ps(y, y, 1));
             }
             if (j < nextCount)
-                x[j] = input.ProcessSample(float((double(inL[next + j]) + inR[next + j]) * 0.5));
+                x[j] = MonoThrough(input, inL[next + j], inR[next + j]);
         }
         done = next;
         count = nextCount;
     }
-    inputFilter.s1 = input.s1;
-    inputFilter.s2 = input.s2;
+    CBiquadFilter copy = inputFilter;
+    input.Store(inputFilter, copy);
     reflection.Store(leftReflectionShelf, rightReflectionShelf);
     tail.Store(leftTailShelf, rightTailShelf);
 
