@@ -111,19 +111,27 @@ inline int32_t ReadPosition(int32_t write, int32_t ahead, int32_t size)
     return p >= size ? p - size : p;
 }
 
-// Calls run(done, count) for the stretches of `frames` frames between the
-// wraps of a line's index, and moves the index on past them. Within one
-// stretch every position is read before it is written and none twice, so a
-// stretch may go several frames at a time with the same results.
-template <typename Run>
-inline void ForEachStretch(int32_t& index, int32_t size, int frames, Run run)
+// Calls run(done, count, at) for the stretches of `frames` frames between
+// the wraps of any of `n` stages' line indices, at[i] pointing to stage i's
+// position, and moves the indices on past them. Within one stretch every
+// position is read before it is written and none twice, so a stretch may go
+// several frames at a time with the same results.
+template <int n, typename Stage, typename Run>
+inline void ForEachStretch(Stage* const (&stages)[n], int frames, Run run)
 {
     for (int done = 0; done < frames;) {
-        const int count = std::min(frames - done, int(size - index));
-        run(done, count);
-        index += count;
-        if (index >= size)
-            index = 0;
+        int count = frames - done;
+        for (const Stage* s : stages)
+            count = std::min(count, int(s->lineSize - s->index));
+        float* at[n];
+        for (int i = 0; i < n; ++i)
+            at[i] = stages[i]->line + stages[i]->index;
+        run(done, count, at);
+        for (Stage* s : stages) {
+            s->index += count;
+            if (s->index >= s->lineSize)
+                s->index = 0;
+        }
         done += count;
     }
 }
@@ -176,51 +184,72 @@ void ReadTaps(const float* at, int frames, const TapSet& left, const TapSet& rig
     }
 }
 
-// A diffuser over `frames` frames: v = g x + line; line = x - g v.
-void Diffuse(CAllpassStage& d, const float* x, float* v, int frames)
+// The four diffusers over `frames` frames, each from its input x[i] to its
+// output v[i]: v = g x + line; line = x - g v.
+void Diffuse(CAllpassStage (&d)[CBRVReverbDSP::kDiffusers], const float* const* x, float* const* v, int frames)
 {
-    float* const line = d.line;
-    const float g = d.coefficient;
-    const __m128 vg = _mm_set1_ps(g);
-    ForEachStretch(d.index, d.lineSize, frames, [&](int done, int count) {
-        float* const at = line + d.index;
-        const float* const xs = x + done;
-        float* const vs = v + done;
+    constexpr int kCount = CBRVReverbDSP::kDiffusers;
+    CAllpassStage* const stages[kCount] = {&d[0], &d[1], &d[2], &d[3]};
+    __m128 g[kCount];
+    for (int i = 0; i < kCount; ++i)
+        g[i] = _mm_set1_ps(d[i].coefficient);
+    ForEachStretch(stages, frames, [&](int done, int count, float* const* at) {
         int j = 0;
         for (; j + 4 <= count; j += 4) {
-            const __m128 xj = _mm_loadu_ps(xs + j);
-            const __m128 y = _mm_add_ps(_mm_mul_ps(vg, xj), brv::FlushSubnormals(_mm_loadu_ps(at + j)));
-            _mm_storeu_ps(at + j, _mm_sub_ps(xj, _mm_mul_ps(vg, y)));
-            _mm_storeu_ps(vs + j, y);
+            for (int i = 0; i < kCount; ++i) {
+                const __m128 xj = _mm_loadu_ps(x[i] + done + j);
+                const __m128 y = _mm_add_ps(_mm_mul_ps(g[i], xj), brv::FlushSubnormals(_mm_loadu_ps(at[i] + j)));
+                _mm_storeu_ps(at[i] + j, _mm_sub_ps(xj, _mm_mul_ps(g[i], y)));
+                _mm_storeu_ps(v[i] + done + j, y);
+            }
         }
         for (; j < count; ++j) {
-            const float y = g * xs[j] + brv::FlushSubnormal(at[j]);
-            at[j] = xs[j] - g * y;
-            vs[j] = y;
+            for (int i = 0; i < kCount; ++i) {
+                const float gi = _mm_cvtss_f32(g[i]), xj = x[i][done + j];
+                const float y = gi * xj + brv::FlushSubnormal(at[i][j]);
+                at[i][j] = xj - gi * y;
+                v[i][done + j] = y;
+            }
         }
     });
 }
 
-// A tail allpass over `frames` frames in place: y = line - x; line = g line + x.
-void Allpass(CAllpassStage& a, float* x, int frames)
+// Each side's four tail allpasses in series over `frames` frames in place,
+// both sides in one loop: y = line - x; line = g line + x.
+void Allpass(CAllpassStage* left, CAllpassStage* right, float* tailL, float* tailR, int frames)
 {
-    float* const line = a.line;
-    const float g = a.coefficient;
-    const __m128 vg = _mm_set1_ps(g);
-    ForEachStretch(a.index, a.lineSize, frames, [&](int done, int count) {
-        float* const at = line + a.index;
-        float* const xs = x + done;
+    constexpr int kCount = CBRVReverbDSP::kAllpasses;
+    CAllpassStage* const stages[2 * kCount] = {&left[0], &left[1], &left[2], &left[3],
+                                              &right[0], &right[1], &right[2], &right[3]};
+    __m128 g[2 * kCount];
+    for (int i = 0; i < 2 * kCount; ++i)
+        g[i] = _mm_set1_ps(stages[i]->coefficient);
+    ForEachStretch(stages, frames, [&](int done, int count, float* const* at) {
+        float* const l = tailL + done;
+        float* const r = tailR + done;
         int j = 0;
         for (; j + 4 <= count; j += 4) {
-            const __m128 xj = _mm_loadu_ps(xs + j);
-            const __m128 b = brv::FlushSubnormals(_mm_loadu_ps(at + j));
-            _mm_storeu_ps(at + j, _mm_add_ps(_mm_mul_ps(b, vg), xj));
-            _mm_storeu_ps(xs + j, _mm_sub_ps(b, xj));
+            __m128 xl = _mm_loadu_ps(l + j), xr = _mm_loadu_ps(r + j);
+            for (int a = 0; a < kCount; ++a) {
+                const __m128 bl = brv::FlushSubnormals(_mm_loadu_ps(at[a] + j));
+                const __m128 br = brv::FlushSubnormals(_mm_loadu_ps(at[kCount + a] + j));
+                _mm_storeu_ps(at[a] + j, _mm_add_ps(_mm_mul_ps(bl, g[a]), xl));
+                _mm_storeu_ps(at[kCount + a] + j, _mm_add_ps(_mm_mul_ps(br, g[kCount + a]), xr));
+                xl = _mm_sub_ps(bl, xl);
+                xr = _mm_sub_ps(br, xr);
+            }
+            _mm_storeu_ps(l + j, xl);
+            _mm_storeu_ps(r + j, xr);
         }
         for (; j < count; ++j) {
-            const float b = brv::FlushSubnormal(at[j]);
-            at[j] = b * g + xs[j];
-            xs[j] = b - xs[j];
+            for (int side = 0; side < 2; ++side) {
+                float& x = (side == 0 ? l : r)[j];
+                for (int a = side * kCount; a < (side + 1) * kCount; ++a) {
+                    const float b = brv::FlushSubnormal(at[a][j]);
+                    at[a][j] = b * _mm_cvtss_f32(g[a]) + x;
+                    x = b - x;
+                }
+            }
         }
     });
 }
@@ -256,13 +285,7 @@ public:
     // kChunk frames.
     void Run(const float* z, float* tailL, float* tailR, int frames)
     {
-        for (int done = 0; done < frames;) {
-            int count = frames - done;
-            for (const CCombStage* s : stages)
-                count = std::min(count, int(s->lineSize - s->index));
-            float* at[kCount];
-            for (int c = 0; c < kCount; ++c)
-                at[c] = stages[c]->line + stages[c]->index;
+        ForEachStretch(stages, frames, [&](int done, int count, float* const* at) {
             const int fours = count & ~3;
             if (fours > 0) {
                 Read(at, tailL + done, tailR + done, fours);
@@ -271,13 +294,7 @@ public:
             }
             for (int j = fours; j < count; ++j)
                 RunOne(at, j, z[done + j], tailL[done + j], tailR[done + j]);
-            for (CCombStage* s : stages) {
-                s->index += count;
-                if (s->index >= s->lineSize)
-                    s->index = 0;
-            }
-            done += count;
-        }
+        });
     }
 
 private:
@@ -628,6 +645,8 @@ void CBRVReverbDSP::Process(float** in, float** out, float* inPeaks, float* outP
     const __m128 vDry = _mm_setr_ps(dryGain, dryGain, 0, 0);
 
     alignas(16) float d1[kChunk], d2[kChunk], d3[kChunk], d4[kChunk];
+    const float* const ins[kDiffusers] = {lf, ls, rf, rs};
+    float* const outs[kDiffusers] = {d1, d2, d3, d4};
     alignas(16) float tailL[kChunk], tailR[kChunk];
     alignas(16) float reflL[kChunk], reflR[kChunk], wetL[kChunk], wetR[kChunk];
 
@@ -650,16 +669,10 @@ void CBRVReverbDSP::Process(float** in, float** out, float* inPeaks, float* outP
         ReadTaps(at, count, leftSet, rightSet);
         // Each side's own reflections through an outer diffuser, the other
         // side's through an inner one with its direct part taken out.
-        Diffuse(diffusers[0], lf, d1, count);
-        Diffuse(diffusers[1], ls, d2, count);
-        Diffuse(diffusers[2], rf, d3, count);
-        Diffuse(diffusers[3], rs, d4, count);
+        Diffuse(diffusers, ins, outs, count);
 
         combs.Run(at + preDelayAhead, tailL, tailR, count);
-        for (int a = 0; a < kAllpasses; ++a) {
-            Allpass(leftAllpasses[a], tailL, count);
-            Allpass(rightAllpasses[a], tailR, count);
-        }
+        Allpass(leftAllpasses, rightAllpasses, tailL, tailR, count);
 
         for (int j = 0; j < count; j += 4) {
             const __m128 v2 = _mm_sub_ps(_mm_load_ps(d2 + j), _mm_load_ps(lc + j));
