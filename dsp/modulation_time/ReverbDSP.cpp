@@ -123,6 +123,8 @@ inline void ForEachStretch(Stage* const (&stages)[n], int frames, Run run)
         int count = frames - done;
         for (const Stage* s : stages)
             count = std::min(count, int(s->lineSize - s->index));
+        // A line without room still takes its frame, as a single step would.
+        count = std::max(count, 1);
         float* at[n];
         for (int i = 0; i < n; ++i)
             at[i] = stages[i]->line + stages[i]->index;
