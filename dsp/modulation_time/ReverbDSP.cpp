@@ -4,6 +4,8 @@
 #include "dsp/modulation_time/DelayLines.h"
 #include "dsp/modulation_time/Modulation.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -138,123 +140,54 @@ inline void ForEachStretch(Stage* const (&stages)[n], int frames, Run run)
     }
 }
 
-// The taps' three sums of each side for `frames` frames, frame j reading
-// `at + j`: each sum adds its eleven taps in order, four frames per lane, both
-// sides in one loop so that the six sums' chains overlap.
-struct TapSet {
-    const int32_t* ahead;
-    __m128 gains[3][CBRVReverbDSP::kTaps];
-    float* sums[3];
-};
-void ReadTaps(const float* at, int frames, const TapSet& left, const TapSet& right)
-{
-    constexpr int kTaps = CBRVReverbDSP::kTaps;
-    int j = 0;
-    for (; j + 4 <= frames; j += 4) {
-        __m128 l0 = _mm_setzero_ps(), l1 = _mm_setzero_ps(), l2 = _mm_setzero_ps();
-        __m128 r0 = _mm_setzero_ps(), r1 = _mm_setzero_ps(), r2 = _mm_setzero_ps();
-        for (int k = 0; k < kTaps; ++k) {
-            const __m128 tl = _mm_loadu_ps(at + j + left.ahead[k]);
-            const __m128 tr = _mm_loadu_ps(at + j + right.ahead[k]);
-            l0 = _mm_add_ps(l0, _mm_mul_ps(left.gains[0][k], tl));
-            l1 = _mm_add_ps(l1, _mm_mul_ps(left.gains[1][k], tl));
-            l2 = _mm_add_ps(l2, _mm_mul_ps(left.gains[2][k], tl));
-            r0 = _mm_add_ps(r0, _mm_mul_ps(right.gains[0][k], tr));
-            r1 = _mm_add_ps(r1, _mm_mul_ps(right.gains[1][k], tr));
-            r2 = _mm_add_ps(r2, _mm_mul_ps(right.gains[2][k], tr));
-        }
-        _mm_storeu_ps(left.sums[0] + j, l0);
-        _mm_storeu_ps(left.sums[1] + j, l1);
-        _mm_storeu_ps(left.sums[2] + j, l2);
-        _mm_storeu_ps(right.sums[0] + j, r0);
-        _mm_storeu_ps(right.sums[1] + j, r1);
-        _mm_storeu_ps(right.sums[2] + j, r2);
-    }
-    for (; j < frames; ++j) {
-        for (const TapSet* side : {&left, &right}) {
-            float s0 = 0, s1 = 0, s2 = 0;
-            for (int k = 0; k < kTaps; ++k) {
-                const float t = at[j + side->ahead[k]];
-                s0 += _mm_cvtss_f32(side->gains[0][k]) * t;
-                s1 += _mm_cvtss_f32(side->gains[1][k]) * t;
-                s2 += _mm_cvtss_f32(side->gains[2][k]) * t;
-            }
-            side->sums[0][j] = s0;
-            side->sums[1][j] = s1;
-            side->sums[2][j] = s2;
-        }
-    }
-}
+// Four frames per lane of an SSE2 register.
+namespace sse {
+using V = __m128;
+constexpr int kWidth = 4;
+inline V Load(const float* p) { return _mm_loadu_ps(p); }
+inline void Store(float* p, V v) { _mm_storeu_ps(p, v); }
+inline V Add(V a, V b) { return _mm_add_ps(a, b); }
+inline V Sub(V a, V b) { return _mm_sub_ps(a, b); }
+inline V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+inline V Set1(float f) { return _mm_set1_ps(f); }
+inline V Zero() { return _mm_setzero_ps(); }
+inline V Flush(V v) { return brv::FlushSubnormals(v); }
+inline float First(V v) { return _mm_cvtss_f32(v); }
+#include "dsp/modulation_time/ReverbLanes.inc"
+} // namespace sse
 
-// The four diffusers over `frames` frames, each from its input x[i] to its
-// output v[i]: v = g x + line; line = x - g v.
-void Diffuse(CAllpassStage (&d)[CBRVReverbDSP::kDiffusers], const float* const* x, float* const* v, int frames)
+// Eight frames per lane of an AVX register, for processors that have them.
+#pragma GCC push_options
+#pragma GCC target("avx")
+namespace avx {
+using V = __m256;
+constexpr int kWidth = 8;
+inline V Load(const float* p) { return _mm256_loadu_ps(p); }
+inline void Store(float* p, V v) { _mm256_storeu_ps(p, v); }
+inline V Add(V a, V b) { return _mm256_add_ps(a, b); }
+inline V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
+inline V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
+inline V Set1(float f) { return _mm256_set1_ps(f); }
+inline V Zero() { return _mm256_setzero_ps(); }
+// A lane whose exponent field is zero becomes +0: the field alone, as a
+// float, is +0 exactly then.
+inline V Flush(V v)
 {
-    constexpr int kCount = CBRVReverbDSP::kDiffusers;
-    CAllpassStage* const stages[kCount] = {&d[0], &d[1], &d[2], &d[3]};
-    __m128 g[kCount];
-    for (int i = 0; i < kCount; ++i)
-        g[i] = _mm_set1_ps(d[i].coefficient);
-    ForEachStretch(stages, frames, [&](int done, int count, float* const* at) {
-        int j = 0;
-        for (; j + 4 <= count; j += 4) {
-            for (int i = 0; i < kCount; ++i) {
-                const __m128 xj = _mm_loadu_ps(x[i] + done + j);
-                const __m128 y = _mm_add_ps(_mm_mul_ps(g[i], xj), brv::FlushSubnormals(_mm_loadu_ps(at[i] + j)));
-                _mm_storeu_ps(at[i] + j, _mm_sub_ps(xj, _mm_mul_ps(g[i], y)));
-                _mm_storeu_ps(v[i] + done + j, y);
-            }
-        }
-        for (; j < count; ++j) {
-            for (int i = 0; i < kCount; ++i) {
-                const float gi = _mm_cvtss_f32(g[i]), xj = x[i][done + j];
-                const float y = gi * xj + brv::FlushSubnormal(at[i][j]);
-                at[i][j] = xj - gi * y;
-                v[i][done + j] = y;
-            }
-        }
-    });
+    const V exponent = _mm256_and_ps(v, _mm256_castsi256_ps(_mm256_set1_epi32(0x7F800000)));
+    return _mm256_andnot_ps(_mm256_cmp_ps(exponent, _mm256_setzero_ps(), _CMP_EQ_OQ), v);
 }
+inline float First(V v) { return _mm256_cvtss_f32(v); }
+#include "dsp/modulation_time/ReverbLanes.inc"
+} // namespace avx
+#pragma GCC pop_options
 
-// Each side's four tail allpasses in series over `frames` frames in place,
-// both sides in one loop: y = line - x; line = g line + x.
-void Allpass(CAllpassStage* left, CAllpassStage* right, float* tailL, float* tailR, int frames)
+// Whether this processor and its system run the AVX kernels.
+bool HasWideLanes()
 {
-    constexpr int kCount = CBRVReverbDSP::kAllpasses;
-    CAllpassStage* const stages[2 * kCount] = {&left[0], &left[1], &left[2], &left[3],
-                                              &right[0], &right[1], &right[2], &right[3]};
-    __m128 g[2 * kCount];
-    for (int i = 0; i < 2 * kCount; ++i)
-        g[i] = _mm_set1_ps(stages[i]->coefficient);
-    ForEachStretch(stages, frames, [&](int done, int count, float* const* at) {
-        float* const l = tailL + done;
-        float* const r = tailR + done;
-        int j = 0;
-        for (; j + 4 <= count; j += 4) {
-            __m128 xl = _mm_loadu_ps(l + j), xr = _mm_loadu_ps(r + j);
-            for (int a = 0; a < kCount; ++a) {
-                const __m128 bl = brv::FlushSubnormals(_mm_loadu_ps(at[a] + j));
-                const __m128 br = brv::FlushSubnormals(_mm_loadu_ps(at[kCount + a] + j));
-                _mm_storeu_ps(at[a] + j, _mm_add_ps(_mm_mul_ps(bl, g[a]), xl));
-                _mm_storeu_ps(at[kCount + a] + j, _mm_add_ps(_mm_mul_ps(br, g[kCount + a]), xr));
-                xl = _mm_sub_ps(bl, xl);
-                xr = _mm_sub_ps(br, xr);
-            }
-            _mm_storeu_ps(l + j, xl);
-            _mm_storeu_ps(r + j, xr);
-        }
-        for (; j < count; ++j) {
-            for (int side = 0; side < 2; ++side) {
-                float& x = (side == 0 ? l : r)[j];
-                for (int a = side * kCount; a < (side + 1) * kCount; ++a) {
-                    const float b = brv::FlushSubnormal(at[a][j]);
-                    at[a][j] = b * _mm_cvtss_f32(g[a]) + x;
-                    x = b - x;
-                }
-            }
-        }
-    });
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
 }
+const bool kWideLanes = HasWideLanes();
 
 // The sixteen damped combs (left eight, right eight) on local copies of
 // their stores:
@@ -620,14 +553,15 @@ void CBRVReverbDSP::Process(float** in, float** out, float* inPeaks, float* outP
     const int longest = int(std::min<int32_t>(kChunk, nearest + 1));
     alignas(16) float x[kChunk];
     alignas(16) float lf[kChunk], ls[kChunk], lc[kChunk], rf[kChunk], rs[kChunk], rc[kChunk];
-    TapSet leftSet{leftAhead, {}, {lf, ls, lc}}, rightSet{rightAhead, {}, {rf, rs, rc}};
-    for (int k = 0; k < kTaps; ++k) {
-        leftSet.gains[0][k] = _mm_set1_ps(leftTapGains[k]);
-        leftSet.gains[1][k] = _mm_set1_ps(leftCrossGains[k]);
-        leftSet.gains[2][k] = _mm_set1_ps(leftCorrectionGains[k]);
-        rightSet.gains[0][k] = _mm_set1_ps(rightCrossGains[k]);
-        rightSet.gains[1][k] = _mm_set1_ps(rightTapGains[k]);
-        rightSet.gains[2][k] = _mm_set1_ps(rightCorrectionGains[k]);
+    sse::TapSet leftSet{leftAhead, {}, {lf, ls, lc}}, rightSet{rightAhead, {}, {rf, rs, rc}};
+    avx::TapSet leftWide{leftAhead, {}, {lf, ls, lc}}, rightWide{rightAhead, {}, {rf, rs, rc}};
+    const bool wide = kWideLanes;
+    if (wide) {
+        leftWide.SetGains(leftTapGains, leftCrossGains, leftCorrectionGains);
+        rightWide.SetGains(rightCrossGains, rightTapGains, rightCorrectionGains);
+    } else {
+        leftSet.SetGains(leftTapGains, leftCrossGains, leftCorrectionGains);
+        rightSet.SetGains(rightCrossGains, rightTapGains, rightCorrectionGains);
     }
     // The chunk from `done` on, which ends at the latest where the pre-delay
     // line's write index wraps.
@@ -668,13 +602,22 @@ void CBRVReverbDSP::Process(float** in, float** out, float* inPeaks, float* outP
         // Frame j reads the line as it stands after its own write, which the
         // doubled line keeps contiguous up to the wrap.
         const float* const at = pre + w + 1;
-        ReadTaps(at, count, leftSet, rightSet);
+        if (wide)
+            avx::ReadTaps(at, count, leftWide, rightWide);
+        else
+            sse::ReadTaps(at, count, leftSet, rightSet);
         // Each side's own reflections through an outer diffuser, the other
         // side's through an inner one with its direct part taken out.
-        Diffuse(diffusers, ins, outs, count);
+        if (wide)
+            avx::Diffuse(diffusers, ins, outs, count);
+        else
+            sse::Diffuse(diffusers, ins, outs, count);
 
         combs.Run(at + preDelayAhead, tailL, tailR, count);
-        Allpass(leftAllpasses, rightAllpasses, tailL, tailR, count);
+        if (wide)
+            avx::Allpass(leftAllpasses, rightAllpasses, tailL, tailR, count);
+        else
+            sse::Allpass(leftAllpasses, rightAllpasses, tailL, tailR, count);
 
         for (int j = 0; j < count; j += 4) {
             const __m128 v2 = _mm_sub_ps(_mm_load_ps(d2 + j), _mm_load_ps(lc + j));
