@@ -36,4 +36,13 @@ inline __m128 FlushSubnormals(__m128 f)
     return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128())), f);
 }
 
+// Reverb: FlushSubnormals in float operations alone, which keep a recurrence
+// off the passes between the integer and float units. The exponent field
+// alone, read as a float, is +0 exactly when the field is zero.
+inline __m128 FlushSubnormalsFloat(__m128 f)
+{
+    const __m128 exponent = _mm_and_ps(f, _mm_castsi128_ps(_mm_set1_epi32(0x7F800000)));
+    return _mm_andnot_ps(_mm_cmpeq_ps(exponent, _mm_setzero_ps()), f);
+}
+
 } // namespace brv

@@ -64,8 +64,8 @@ public:
     // float sum, so that step stays in float, off the conversions.
     __m128d Process(__m128d x)
     {
-        const __m128 uf = FlushSubnormals(_mm_cvtpd_ps(_mm_mul_pd(g, x)));
-        const __m128d y = _mm_cvtps_pd(FlushSubnormals(_mm_add_ps(s1, uf)));
+        const __m128 uf = FlushSubnormalsFloat(_mm_cvtpd_ps(_mm_mul_pd(g, x)));
+        const __m128d y = _mm_cvtps_pd(FlushSubnormalsFloat(_mm_add_ps(s1, uf)));
         const __m128d u = _mm_cvtps_pd(uf);
         s1 = _mm_cvtpd_ps(_mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, u), _mm_mul_pd(a1, y)), s2));
         s2 = RoundToFloat(_mm_sub_pd(_mm_mul_pd(b2, u), _mm_mul_pd(a2, y)));
