@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -349,3 +350,29 @@ TEST(Reverb, FailedAllocationKeepsTheLinesOrPassesThrough)
 }
 
 } // namespace
+
+// The reverb runs a block in chunks split where any line wraps: how a signal
+// is cut into blocks must not change a bit of the output. One frame per call
+// is the reference. At 2000 Hz the combs are shorter than a chunk; at "Decay"
+// 0 the Small Room reads its tail from the frame just written.
+TEST(Reverb, OutputDoesNotDependOnTheBlocks)
+{
+    struct Case { double rate; double decay; int mode; };
+    const Case cases[] = {{44100, 0, kSmallRoom}, {44100, 100, kVerb}, {48000, 61, kTunnel}, {2000, 100, kHall}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, mode " << c.mode);
+        const size_t frames = size_t(c.rate * 0.4) + 2000;
+        const kit::Stereo in{kit::Noise(frames, 0.5, 3), kit::Noise(frames, 0.5, 4)};
+        auto reference = Make(c.rate);
+        Configure(*reference, 60, c.decay, 30, c.mode);
+        const kit::Stereo expected = kit::Run(*reference, in, 1).out;
+        for (int block : {7, 61, 256, 1000}) {
+            SCOPED_TRACE(block);
+            auto r = Make(c.rate);
+            Configure(*r, 60, c.decay, 30, c.mode);
+            const kit::Stereo out = kit::Run(*r, in, block).out;
+            ASSERT_EQ(0, std::memcmp(out.left.data(), expected.left.data(), frames * sizeof(float)));
+            ASSERT_EQ(0, std::memcmp(out.right.data(), expected.right.data(), frames * sizeof(float)));
+        }
+    }
+}
