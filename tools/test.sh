@@ -65,3 +65,7 @@ for width in 64 32; do
       -P cmake/CheckWindowsModules.cmake
   fi
 done
+
+# The Windows builds run under Wine (both widths, windows on the virtual
+# display): tools/wine/run.sh.
+with_display bash tools/wine/run.sh
