@@ -1,9 +1,9 @@
 // Opens the bundle's custom user interface of some effect types in a real
 // host window, as a host shows a plug-in: the view asked for, the window
 // attached, idle calls with the host's messages handled, the footswitch
-// changed from the host and drawn in the window, and the window detached
-// with every window of the plug-in gone. Windows only; exit code 0 when
-// every type passes.
+// changed from the host and drawn in the window, then clicked in the window
+// and reaching the host, and the window detached with every window of the
+// plug-in gone. Windows only; exit code 0 when every type passes.
 #include "hosts/protools/ControlValues.h"
 #include "tools/pthost/PtHost.h"
 
@@ -17,7 +17,11 @@ namespace {
 // The editor's size, the same for every pedal.
 constexpr int kEditorWidth = 185, kEditorHeight = 320;
 constexpr int kHostWidth = 200, kHostHeight = 340;
-constexpr int32_t kOn = INT32_MAX, kOff = INT32_MIN;
+// Control 1 is "Bypass": its top value switches the pedal off.
+constexpr int32_t kBypassed = INT32_MAX, kEngaged = INT32_MIN;
+// The footswitch's middle and the LED's square, in the editor's window.
+constexpr int kFootswitchX = 12 + 161 / 2, kFootswitchY = 278 + 38 / 2;
+constexpr int kLedLeft = 85, kLedTop = 259, kLedSize = 15;
 
 int failures = 0;
 
@@ -87,6 +91,17 @@ size_t Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& 
     return n;
 }
 
+std::vector<uint32_t> Led(const std::vector<uint32_t>& pixels)
+{
+    std::vector<uint32_t> square;
+    if (pixels.size() != size_t(kEditorWidth) * kEditorHeight)
+        return square;
+    for (int y = kLedTop; y < kLedTop + kLedSize; ++y)
+        for (int x = kLedLeft; x < kLedLeft + kLedSize; ++x)
+            square.push_back(pixels[size_t(y) * kEditorWidth + size_t(x)]);
+    return square;
+}
+
 size_t Colours(const std::vector<uint32_t>& pixels)
 {
     std::vector<uint32_t> seen;
@@ -132,25 +147,50 @@ void CheckType(pthost::Bundle& bundle, size_t index)
         MapWindowPoints(child, parent, &at, 1);
         Check(at.x == (kHostWidth - kEditorWidth) / 2 && at.y == 0, type, "child window's place");
 
-        // The footswitch from the host, off and on and off again: the
-        // window shows each state, the same picture for the same state.
-        Check(p->HostSetControl(1, kOff) == kNoErr, type, "footswitch off");
+        // The footswitch from the host, engaged, bypassed and engaged
+        // again: the window shows each state, the same picture for the
+        // same state.
+        Check(p->HostSetControl(1, kEngaged) == kNoErr, type, "pedal engaged by the host");
         Run(host, 10);
-        const std::vector<uint32_t> off = Pixels(frame);
-        Check(p->HostSetControl(1, kOn) == kNoErr, type, "footswitch on");
+        const std::vector<uint32_t> engaged = Pixels(frame);
+        Check(p->HostSetControl(1, kBypassed) == kNoErr, type, "pedal bypassed by the host");
         Run(host, 10);
-        const std::vector<uint32_t> on = Pixels(frame);
+        const std::vector<uint32_t> bypassed = Pixels(frame);
         int32_t value = 0;
-        Check(p->GetControlValue(1, &value) == kNoErr && value == kOn, type, "footswitch value read back");
-        p->HostSetControl(1, kOff);
+        Check(p->GetControlValue(1, &value) == kNoErr && value == kBypassed, type, "footswitch value read back");
+        p->HostSetControl(1, kEngaged);
         Run(host, 10);
-        const std::vector<uint32_t> offAgain = Pixels(frame);
-        Check(off.size() == size_t(kEditorWidth) * kEditorHeight, type, "window read back");
-        Check(Colours(on) > 16, type, "the panel drawn");
-        const size_t changed = Differences(off, on);
-        Check(changed > 0 && changed < off.size() / 4, type, "footswitch change shown");
-        Check(Differences(off, offAgain) == 0, type, "same state, same picture");
-        std::printf("type %s: %zu pixels changed with the footswitch\n", type.c_str(), changed);
+        const std::vector<uint32_t> engagedAgain = Pixels(frame);
+        Check(engaged.size() == size_t(kEditorWidth) * kEditorHeight, type, "window read back");
+        Check(Colours(bypassed) > 16, type, "the panel drawn");
+        const size_t changed = Differences(engaged, bypassed);
+        Check(changed > 0 && changed < engaged.size() / 4, type, "footswitch change shown");
+        Check(Led(engaged) != Led(bypassed), type, "the LED shows it");
+        Check(Differences(engaged, engagedAgain) == 0, type, "same state, same picture");
+
+        // A click on the footswitch, as the system delivers it: the host
+        // sees the pedal bypassed, and once its echo is back the LED shows
+        // what the host's own change showed.
+        const LPARAM footswitch = MAKELPARAM(kFootswitchX, kFootswitchY);
+        host.events.clear();
+        PostMessageW(frame, WM_LBUTTONDOWN, MK_LBUTTON, footswitch);
+        Run(host, 3);
+        PostMessageW(frame, WM_LBUTTONUP, 0, footswitch);
+        Run(host, 5);
+        host.Pump();
+        Run(host, 10);
+        const size_t automated = host.Count(pthost::Event::kAutomate, 1);
+        Check(automated == 1 && host.events.back().kind != pthost::Event::kClip, type,
+              "one automation of the footswitch");
+        bool sawBypass = false;
+        for (const pthost::Event& e : host.events)
+            sawBypass = sawBypass || (e.kind == pthost::Event::kAutomate && e.index == 1 && e.value == kBypassed);
+        Check(sawBypass, type, "the click bypasses the pedal");
+        Check(p->GetControlValue(1, &value) == kNoErr && value == kBypassed, type, "control value after the click");
+        const std::vector<uint32_t> clicked = Pixels(frame);
+        Check(Led(clicked) == Led(bypassed), type, "the LED after the click");
+        std::printf("type %s: %zu pixels changed with the footswitch, %zu after the click\n", type.c_str(),
+                    changed, Differences(bypassed, clicked));
     }
     Check(host.Detach(p) == kNoErr, type, "detach");
     Check(!child || !IsWindow(child), type, "child window destroyed");
