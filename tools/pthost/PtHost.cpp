@@ -1,9 +1,12 @@
 #include "tools/pthost/PtHost.h"
 
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace pthost {
 
@@ -11,17 +14,75 @@ namespace {
 
 const wchar_t kHostWindowClass[] = L"BRVHostPlugInWindow";
 
+// The bundle: a shared object, or a DLL opened by its UTF-8 path (the host
+// library it imports is this program's own, already loaded).
+#ifdef _WIN32
+void* OpenModule(const std::string& path, std::string* error)
+{
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(n > 0 ? size_t(n) : 1, L'\0');
+    HMODULE module = nullptr;
+    if (n > 0 && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, &wide[0], n) > 0)
+        module = LoadLibraryW(wide.c_str());
+    if (!module)
+        *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+    return reinterpret_cast<void*>(module);
+}
+
+void* FindSymbol(void* module, const char* name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+void CloseModule(void* module)
+{
+    FreeLibrary(static_cast<HMODULE>(module));
+}
+#else
+void* OpenModule(const std::string& path, std::string* error)
+{
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        *error = dlerror();
+    return module;
+}
+
+void* FindSymbol(void* module, const char* name)
+{
+    return dlsym(module, name);
+}
+
+void CloseModule(void* module)
+{
+    dlclose(module);
+}
+#endif
+
 } // namespace
 
 Bundle::Bundle(const std::string& path)
 {
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        error = dlerror();
+    handle = OpenModule(path, &error);
+    if (!handle)
+        return;
+    newPlugIn = reinterpret_cast<NewPlugInFunction>(FindSymbol(handle, "NewPlugIn"));
+    deletePlugIn = reinterpret_cast<DeletePlugInFunction>(FindSymbol(handle, "DeletePlugIn"));
+#ifdef _WIN32
+    // Opened with its module handle first, as a Windows host does; the
+    // routine descriptor must lead to the same entry.
+    auto winOpen = reinterpret_cast<WinPlugInOpenFunction>(FindSymbol(handle, "WinPlugInOpen"));
+    winClose = reinterpret_cast<WinPlugInCloseFunction>(FindSymbol(handle, "WinPlugInClose"));
+    auto descriptor = reinterpret_cast<RoutineDescriptorFunction>(FindSymbol(handle, "_PI_GetRoutineDescriptor"));
+    if (!winOpen || !winClose || !descriptor || descriptor() != newPlugIn) {
+        error = "the Windows exports are missing";
         return;
     }
-    newPlugIn = reinterpret_cast<NewPlugInFunction>(dlsym(handle, "NewPlugIn"));
-    deletePlugIn = reinterpret_cast<DeletePlugInFunction>(dlsym(handle, "DeletePlugIn"));
+    if (winOpen(handle) != kNoErr) {
+        winClose = nullptr;
+        error = "the bundle does not open";
+        return;
+    }
+#endif
     if (!newPlugIn || !deletePlugIn || newPlugIn(&group) != kNoErr)
         error = "no group";
 }
@@ -30,8 +91,12 @@ Bundle::~Bundle()
 {
     if (group && deletePlugIn)
         deletePlugIn(group);
+#ifdef _WIN32
+    if (winClose && winClose() != kNoErr)
+        std::fputs("the bundle was not open at its close\n", stderr);
+#endif
     if (handle)
-        dlclose(handle);
+        CloseModule(handle);
 }
 
 Host::Host(CEffectGroup* group) : group(group)
@@ -60,8 +125,17 @@ HWND Host::NewHostWindow(int width, int height)
     // Registered by the first host; a second registration is refused, which
     // is fine.
     RegisterClassExW(&record);
-    HWND w = CreateWindowExW(0, kHostWindowClass, L"Plug-in", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, width,
-                             height, nullptr, nullptr, nullptr, nullptr);
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+#ifdef _WIN32
+    // The system's window size holds the frame and title bar too.
+    RECT outer{0, 0, width, height};
+    if (AdjustWindowRectEx(&outer, style, FALSE, 0)) {
+        width = outer.right - outer.left;
+        height = outer.bottom - outer.top;
+    }
+#endif
+    HWND w = CreateWindowExW(0, kHostWindowClass, L"Plug-in", style, 0, 0, width, height, nullptr, nullptr,
+                             nullptr, nullptr);
     if (w)
         windows.push_back(w);
     return w;
