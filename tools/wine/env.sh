@@ -13,6 +13,14 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
   wine wineboot -i >/dev/null 2>&1
   wineserver -w
+  # Wine links the user's Documents, Desktop and the like to the home
+  # folder: real folders keep what the checks write inside the prefix.
+  for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then
+      rm "$link"
+      mkdir -p "$link"
+    fi
+  done
 fi
 # One server for all the checks, so each start is quick.
 wineserver -p >/dev/null 2>&1 || true
