@@ -65,20 +65,12 @@ public:
 
     void Run()
     {
-        const int last = frames + count - 1;
-        int t = 0;
-        for (; t < count - 1 && t < last; ++t)
-            Step(t);
-        if (t < frames) {
 #ifdef BRV_CABINET_AVX
-            if (hasAvx)
-                t = FullStepsWide(t);
+        if (hasAvx)
+            RunWide();
+        else
 #endif
-            for (; t < frames; ++t)
-                FullStep(t);
-        }
-        for (; t < last; ++t)
-            Step(t);
+            RunNarrow();
         for (int k = 0; k < count; ++k) {
             left.states[k] = {bank.z1[2 * k], bank.z2[2 * k]};
             right.states[k] = {bank.z1[2 * k + 1], bank.z2[2 * k + 1]};
@@ -140,30 +132,22 @@ private:
         }
     }
 
-    // Step t while the cascade fills or drains: only the sections holding a
-    // sample of this block run.
-    void Step(int t)
+    void RunNarrow()
     {
-        if (t < frames)
-            StorePair(bank.cell + 2, Input(t));
-        const int lo = std::max(0, t - frames + 1), hi = std::min(count - 1, t);
-        // From the last section down, so that each reads its input before
-        // the section before it overwrites it.
-        for (int k = hi; k >= lo; --k)
-            Section(k);
-        Emit(t);
-    }
-
-    void FullStep(int t)
-    {
-        StorePair(bank.cell + 2, Input(t));
-        for (int k = count - 1; k >= 0; --k)
-            Section(k);
-        Emit(t);
+        for (int t = 0; t < frames + count - 1; ++t) {
+            if (t < frames)
+                StorePair(bank.cell + 2, Input(t));
+            // From the last section down, so that each reads its input before
+            // the section before it overwrites it. While the cascade fills
+            // or drains, only the sections holding a sample of this block run.
+            for (int k = std::min(count - 1, t), lo = std::max(0, t - frames + 1); k >= lo; --k)
+                Section(k);
+            Emit(t);
+        }
     }
 
 #ifdef BRV_CABINET_AVX
-    int FullStepsWide(int t);
+    void RunWide();
 #endif
 
     CabinetLane left, right;
@@ -182,37 +166,47 @@ bool CpuHasAvx()
 
 const bool CLaneRun::hasAvx = CpuHasAvx();
 
-// The full steps with two sections per register: sections 2p and 2p+1 take
+// Sections 2p and 2p+1 (`at` = 4p) in one register each: they take
 // different samples, so their lanes stay independent.
-__attribute__((target("avx"))) int CLaneRun::FullStepsWide(int t)
+__attribute__((target("avx"))) inline void WidePair(LaneBank& bank, int at)
 {
-    const int pairs = count / 2;
-    for (; t < frames; ++t) {
+    // Their inputs are cells 2p+1 and 2p+2.
+    const __m128 x = _mm_shuffle_ps(_mm_load_ps(bank.cell + at), _mm_load_ps(bank.cell + at + 4),
+                                    _MM_SHUFFLE(1, 0, 3, 2));
+    const __m128 u = _mm_mul_ps(_mm_load_ps(bank.gain + at), x);
+    const __m128 y = _mm_add_ps(u, _mm_load_ps(bank.z1 + at));
+    _mm_store_ps(bank.cell + at + 4, y);
+    const __m256d ud = _mm256_cvtps_pd(u), yd = _mm256_cvtps_pd(y);
+    const __m256d s1 = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_load_pd(bank.b1 + at), ud),
+                                                   _mm256_mul_pd(_mm256_load_pd(bank.a1 + at), yd)),
+                                     _mm256_cvtps_pd(_mm_load_ps(bank.z2 + at)));
+    const __m256d s2 = _mm256_sub_pd(_mm256_mul_pd(_mm256_load_pd(bank.b2 + at), ud),
+                                     _mm256_mul_pd(_mm256_load_pd(bank.a2 + at), yd));
+    _mm_store_ps(bank.z1 + at, _mm256_cvtpd_ps(s1));
+    _mm_store_ps(bank.z2 + at, _mm256_cvtpd_ps(s2));
+}
+
+// RunNarrow's steps with whole pairs of running sections in wide registers;
+// a running section whose partner is idle (filling, draining, an odd count)
+// runs alone.
+__attribute__((target("avx"))) void CLaneRun::RunWide()
+{
+    for (int t = 0; t < frames + count - 1; ++t) {
         // Stored whole, so that the first pair's load forwards from it.
-        _mm_store_ps(bank.cell, _mm_movelh_ps(_mm_setzero_ps(), Input(t)));
-        if (count % 2 != 0)
-            Section(count - 1);
-        for (int p = pairs - 1; p >= 0; --p) {
-            const int at = 4 * p;
-            // Sections 2p and 2p+1 take cells 2p+1 and 2p+2.
-            const __m128 x = _mm_shuffle_ps(_mm_load_ps(bank.cell + at), _mm_load_ps(bank.cell + at + 4),
-                                            _MM_SHUFFLE(1, 0, 3, 2));
-            const __m128 u = _mm_mul_ps(_mm_load_ps(bank.gain + at), x);
-            const __m128 y = _mm_add_ps(u, _mm_load_ps(bank.z1 + at));
-            _mm_store_ps(bank.cell + at + 4, y);
-            const __m256d ud = _mm256_cvtps_pd(u), yd = _mm256_cvtps_pd(y);
-            const __m256d s1 = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_load_pd(bank.b1 + at), ud),
-                                                           _mm256_mul_pd(_mm256_load_pd(bank.a1 + at), yd)),
-                                             _mm256_cvtps_pd(_mm_load_ps(bank.z2 + at)));
-            const __m256d s2 = _mm256_sub_pd(_mm256_mul_pd(_mm256_load_pd(bank.b2 + at), ud),
-                                             _mm256_mul_pd(_mm256_load_pd(bank.a2 + at), yd));
-            _mm_store_ps(bank.z1 + at, _mm256_cvtpd_ps(s1));
-            _mm_store_ps(bank.z2 + at, _mm256_cvtpd_ps(s2));
-        }
+        if (t < frames)
+            _mm_store_ps(bank.cell, _mm_movelh_ps(_mm_setzero_ps(), Input(t)));
+        const int lo = std::max(0, t - frames + 1);
+        int k = std::min(count - 1, t);
+        if (k % 2 == 0)
+            Section(k--);
+        for (const int pairLo = lo + lo % 2; k > pairLo; k -= 2)
+            WidePair(bank, 2 * (k - 1));
+        if (lo % 2 != 0)
+            Section(lo);
         Emit(t);
     }
-    return t;
 }
+
 #else
 const bool CLaneRun::hasAvx = false;
 #endif
