@@ -38,7 +38,10 @@ struct alignas(32) LaneBank {
 constexpr int kRingMask = kMax - 1;
 
 // Two floats at `p` in the low lanes, zeros above.
-inline __m128 LoadPair(const float* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); }
+inline __m128 LoadPair(const float* p)
+{
+    return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+}
 inline void StorePair(float* p, __m128 v) { _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v)); }
 inline __m128 Pair(float left, float right) { return _mm_setr_ps(left, right, 0, 0); }
 
@@ -63,10 +66,10 @@ public:
         }
     }
 
-    void Run()
+    void Run(CabinetLaneWidth width)
     {
 #ifdef BRV_CABINET_AVX
-        if (hasAvx)
+        if (hasAvx && width == CabinetLaneWidth::kWidest)
             RunWide();
         else
 #endif
@@ -214,10 +217,10 @@ const bool CLaneRun::hasAvx = false;
 } // namespace
 
 void RunCabinetLanes(const CabinetLane& left, const CabinetLane& right, int speakerSections,
-                     int hornSections, int frames)
+                     int hornSections, int frames, CabinetLaneWidth width)
 {
     if (frames <= 0)
         return;
     CLaneRun run(left, right, speakerSections, hornSections, frames);
-    run.Run();
+    run.Run(width);
 }

@@ -21,10 +21,14 @@ struct CabinetLane {
 
 constexpr int kMaxCabinetSections = 32;
 
+// kWidest takes 256-bit registers where the processor has them; kNarrow keeps
+// to 128-bit ones (the results are the same).
+enum class CabinetLaneWidth { kNarrow, kWidest };
+
 // Runs `speakerSections` sections on level * OffsetExactZero(input); with
 // `hornSections` > 0 the next sections filter that output y into h and the
 // output is volume * (y + hornGain * h), otherwise volume * y. Both lanes may
 // be the same channel (then both compute the same values); input and output
 // may be the same buffer. frames <= 0 does nothing.
 void RunCabinetLanes(const CabinetLane& left, const CabinetLane& right, int speakerSections,
-                     int hornSections, int frames);
+                     int hornSections, int frames, CabinetLaneWidth width = CabinetLaneWidth::kWidest);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,30 +72,49 @@ bool SameStates(const SectionState* a, const std::vector<SectionState>& b)
 // ones, in one run, so that the cascade fills and drains at every boundary.
 const int kBlocks[] = {1, 5, 19, 20, 21, 30, 31, 32, 64, 3, 257, 1024, 2};
 
-// Runs left and right cabinets (already set up) through ProcessStereo block by
-// block and the plain loops alongside; every output sample and the states
-// after each block must agree bit for bit.
+// Runs left and right cabinets (already set up) block by block, through
+// ProcessStereo and through the 128-bit lanes on copies, with the plain loops
+// alongside; every output sample and the states after each block must agree
+// bit for bit.
 template <class Cabinet>
 void ExpectLikePlainLoops(Cabinet& left, Cabinet& right, PlainCabinet plainLeft, PlainCabinet plainRight,
-                          const char* what)
+                          const std::string& what)
 {
     size_t total = 0;
     for (int b : kBlocks)
         total += size_t(b);
     const std::vector<float> inLeft = Awkward(total, 3), inRight = Awkward(total, 4);
     std::vector<float> outLeft(total), outRight(total), wantLeft(total), wantRight(total);
+    std::vector<float> narrowLeft(total), narrowRight(total);
+    Cabinet narrowL = left, narrowR = right;
+    // The lanes take one horn setting for both channels; ProcessStereo
+    // splits a pair that differs.
+    const bool narrowToo = plainLeft.horn == plainRight.horn;
     size_t at = 0;
     for (int b : kBlocks) {
         Cabinet::ProcessStereo(left, right, inLeft.data() + at, inRight.data() + at, outLeft.data() + at,
                                outRight.data() + at, b);
+        if (narrowToo)
+            RunCabinetLanes(narrowL.Lane(inLeft.data() + at, narrowLeft.data() + at, plainLeft.hornGain),
+                            narrowR.Lane(inRight.data() + at, narrowRight.data() + at,
+                                         plainRight.hornGain),
+                            plainLeft.speaker, plainLeft.horn, b, CabinetLaneWidth::kNarrow);
         plainLeft.Process(inLeft.data() + at, wantLeft.data() + at, b);
         plainRight.Process(inRight.data() + at, wantRight.data() + at, b);
         at += size_t(b);
         ASSERT_TRUE(SameStates(left.states, plainLeft.states)) << what << ", after " << at;
         ASSERT_TRUE(SameStates(right.states, plainRight.states)) << what << ", after " << at;
+        if (narrowToo) {
+            ASSERT_TRUE(SameStates(narrowL.states, plainLeft.states)) << what << ", narrow, after " << at;
+            ASSERT_TRUE(SameStates(narrowR.states, plainRight.states)) << what << ", narrow, after " << at;
+        }
     }
     EXPECT_TRUE(SameBits(outLeft, wantLeft)) << what;
     EXPECT_TRUE(SameBits(outRight, wantRight)) << what;
+    if (narrowToo) {
+        EXPECT_TRUE(SameBits(narrowLeft, wantLeft)) << what << ", narrow";
+        EXPECT_TRUE(SameBits(narrowRight, wantRight)) << what << ", narrow";
+    }
 }
 
 TEST(SpeakerCabinetLanes, EveryGuitarModelMatchesThePlainLoopBitForBit)
@@ -107,7 +127,7 @@ TEST(SpeakerCabinetLanes, EveryGuitarModelMatchesThePlainLoopBitForBit)
         right.SetVolume(1.3f);
         const int n = CSpeakerCabinetGuitar::kCapacity;
         ExpectLikePlainLoops(left, right, PlainCabinet::Of(left, n, 0, 1), PlainCabinet::Of(right, n, 0, 1),
-                             ("guitar model " + std::to_string(m)).c_str());
+                             "guitar model " + std::to_string(m));
     }
 }
 
@@ -122,7 +142,7 @@ TEST(SpeakerCabinetLanes, EveryBassModelMatchesThePlainLoopBitForBit)
         const int n = CSpeakerCabinetBass::kSpeakerSections;
         ExpectLikePlainLoops(left, right, PlainCabinet::Of(left, n, left.hornSections, left.hornGain),
                              PlainCabinet::Of(right, n, right.hornSections, right.hornGain),
-                             ("bass model " + std::to_string(m)).c_str());
+                             "bass model " + std::to_string(m));
     }
 }
 
@@ -136,7 +156,8 @@ TEST(SpeakerCabinetLanes, ChannelsKeepTheirOwnModelsAndRates)
     gl.SetVolume(1);
     gr.SetVolume(1);
     const int n = CSpeakerCabinetGuitar::kCapacity;
-    ExpectLikePlainLoops(gl, gr, PlainCabinet::Of(gl, n, 0, 1), PlainCabinet::Of(gr, n, 0, 1), "guitar 0 / 11");
+    ExpectLikePlainLoops(gl, gr, PlainCabinet::Of(gl, n, 0, 1), PlainCabinet::Of(gr, n, 0, 1),
+                         "guitar 0 / 11");
 
     CSpeakerCabinetBass bl, br;
     bl.SetModel(3);
@@ -153,7 +174,8 @@ TEST(SpeakerCabinetLanes, MonoProcessInPlaceMatchesThePlainLoop)
     CSpeakerCabinetBass c;
     c.SetModel(5);
     c.SetVolume(2);
-    PlainCabinet plain = PlainCabinet::Of(c, CSpeakerCabinetBass::kSpeakerSections, c.hornSections, c.hornGain);
+    PlainCabinet plain =
+        PlainCabinet::Of(c, CSpeakerCabinetBass::kSpeakerSections, c.hornSections, c.hornGain);
     std::vector<float> x = Awkward(700, 8), want(x.size());
     plain.Process(x.data(), want.data(), int(x.size()));
     c.Process(x.data(), x.data(), int(x.size()));
