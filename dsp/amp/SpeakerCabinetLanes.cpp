@@ -7,17 +7,18 @@
 #include <algorithm>
 
 #if defined(__x86_64__) && !defined(_WIN32)
-// Windows compilers do not realign the stack for 32-byte spills, so the wide
-// path is left to the other systems.
+// The Windows builds' compiler does not realign the stack for 32-byte
+// spills, so the wide path is left to the other systems.
 #define BRV_CABINET_AVX 1
 #include <immintrin.h>
 #endif
 
-// Two steps of a section are done in float: the gain product and the output
-// sum. The exact double product of two floats rounded once to float is the
-// float product; the double sum of two floats rounded to float is the float
-// sum, since 53 bits are more than twice 24 plus two, so the double rounding
-// cannot differ from a single one. The state updates stay in double.
+// The gain products (a section's, the input level's, the volume without a
+// horn) and a section's output sum are done in float. The exact double
+// product of two floats rounded once to float is the float product; the
+// double sum of two floats rounded to float is the float sum, since 53 bits
+// are at least twice 24 plus two, where rounding twice cannot differ from
+// rounding once. The state updates stay in double.
 
 namespace {
 

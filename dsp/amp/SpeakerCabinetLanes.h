@@ -29,6 +29,7 @@ enum class CabinetLaneWidth { kNarrow, kWidest };
 // `hornSections` > 0 the next sections filter that output y into h and the
 // output is volume * (y + hornGain * h), otherwise volume * y. Both lanes may
 // be the same channel (then both compute the same values); input and output
-// may be the same buffer. frames <= 0 does nothing.
+// may be the same buffer. At most kMaxCabinetSections sections in all;
+// frames <= 0 does nothing.
 void RunCabinetLanes(const CabinetLane& left, const CabinetLane& right, int speakerSections,
                      int hornSections, int frames, CabinetLaneWidth width = CabinetLaneWidth::kWidest);
