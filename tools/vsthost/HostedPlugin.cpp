@@ -5,6 +5,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include "core/Utf8.h"
 #else
 #include <dlfcn.h>
 #endif
@@ -19,11 +21,12 @@ namespace {
 #ifdef _WIN32
 void* OpenModule(const std::string& path, std::string* error)
 {
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, nullptr, 0);
-    std::wstring wide(n > 0 ? size_t(n) : 1, L'\0');
     HMODULE module = nullptr;
-    if (n > 0 && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, &wide[0], n) > 0)
-        module = LoadLibraryW(wide.c_str());
+    try {
+        const UTF16String wide = utf8util::UTF8ToUTF16(path);
+        module = LoadLibraryW(reinterpret_cast<const wchar_t*>(wide.c_str()));
+    } catch (const utf8util::utf8_conversion_error&) {
+    }
     if (!module && error)
         *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
     return reinterpret_cast<void*>(module);
@@ -71,7 +74,7 @@ HostState* StateOf(AEffect* effect)
 
 } // namespace
 
-intptr_t HostedPlugin::Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t,
+intptr_t VSTCALLBACK HostedPlugin::Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t,
                                 void*, float opt)
 {
     HostState* state = StateOf(effect);

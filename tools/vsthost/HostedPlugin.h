@@ -90,7 +90,7 @@ public:
 
     // The host callback. It finds its state through the record's user field
     // (set by Load, or by whoever creates an instance in-process).
-    static intptr_t Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+    static intptr_t VSTCALLBACK Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
                              void* ptr, float opt);
 
 private:
