@@ -96,9 +96,13 @@ public:
             Fail(what);
     }
 
+    void EntryPoint();
     void Identity(HostedPlugin& p);
     void Parameters(HostedPlugin& p);
+    void ProgramTexts(HostedPlugin& p);
     void Programs(HostedPlugin& p);
+    void Bypass();
+    void RatesAndBlocks();
     void InPlace();
     void LongerBlocks();
     void BadInput();
@@ -108,6 +112,26 @@ public:
 private:
     const std::string path;
 };
+
+intptr_t VSTCALLBACK SilentHost(AEffect*, int32_t, int32_t, intptr_t, void*, float)
+{
+    return 0;
+}
+
+// A host that answers no VST version, or gives no callback, gets no plug-in,
+// under either name of the entry point.
+void Checker::EntryPoint()
+{
+    for (audioMasterCallback host : {audioMasterCallback(&SilentHost), audioMasterCallback(nullptr)}) {
+        bool gave[2] = {true, true};
+        std::string error;
+        const char* which = host ? "a host without a VST version" : "no host callback";
+        if (!HostedPlugin::ProbeEntryPoints(path, host, gave, &error))
+            Fail(error);
+        else
+            Expect(!gave[0] && !gave[1], std::string("the entry point gives a plug-in to ") + which);
+    }
+}
 
 void Checker::Identity(HostedPlugin& p)
 {
@@ -169,6 +193,23 @@ void Checker::Parameters(HostedPlugin& p)
     }
 }
 
+// Program names fit the host's buffer, for numbers beyond the list too, and
+// a long new name is cut to fit.
+void Checker::ProgramTexts(HostedPlugin& p)
+{
+    const int programs = p.effect()->numPrograms;
+    for (int program = -1; program <= programs; ++program) {
+        bool overran = false;
+        p.Text(effGetProgramNameIndexed, program, kVstMaxProgNameLen, &overran);
+        Expect(!overran, "the name of program " + std::to_string(program) + " overruns its buffer");
+    }
+    std::string longName(99, 'z');
+    p.Dispatch(effSetProgramName, 0, 0, &longName[0]);
+    bool overran = false;
+    const std::string renamed = p.Text(effGetProgramName, 0, kVstMaxProgNameLen, &overran);
+    Expect(!overran && renamed == std::string(kVstMaxProgNameLen, 'z'), "a long program name is cut to 24 characters");
+}
+
 // Each program loads by number and names itself; the values it reports,
 // sent back one by one to a fresh instance, read back exactly and give the
 // same sound.
@@ -195,7 +236,38 @@ void Checker::Programs(HostedPlugin& p)
         }
         const Stereo a = Render(*loaded, phrase, 256), b = Render(*restored, phrase, 256);
         Expect(AllFinite(a), which + " gives finite output");
-        Expect(a.left == b.left && a.right == b.right, which + ": its values restored in a fresh instance sound different");
+        Expect(a.left == b.left && a.right == b.right,
+               which + ": its values restored in a fresh instance sound different");
+    }
+}
+
+// Switched off, the pedal hands its input back sample for sample.
+void Checker::Bypass()
+{
+    auto p = Load();
+    if (!p)
+        return;
+    p->SetParameter(0, 1.0f);
+    const Stereo phrase = Phrase(0.5);
+    const Stereo out = Render(*p, phrase, 512);
+    Expect(out.left == phrase.left && out.right == phrase.right, "switched off, the output is not the input");
+}
+
+// Finite output at the common rates, in single frames, small and large
+// blocks, and in blocks longer than announced.
+void Checker::RatesAndBlocks()
+{
+    auto p = Load();
+    if (!p)
+        return;
+    for (float rate : {22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+        for (int block : {1, 64, 4096}) {
+            p->Configure(rate, block);
+            const std::vector<float> mono = GuitarPhrase(rate, 0.1);
+            const Stereo phrase{mono, mono};
+            Expect(AllFinite(Render(*p, phrase, block)) && AllFinite(Render(*p, phrase, 2 * block + 7)),
+                   "output not finite at " + std::to_string(int(rate)) + " Hz in blocks of " + std::to_string(block));
+        }
     }
 }
 
@@ -279,11 +351,15 @@ int CheckPlugin(const std::string& path, std::string* error)
     if (!plugin)
         return -1;
     Checker checker(path);
+    checker.EntryPoint();
     checker.Identity(*plugin);
     checker.Parameters(*plugin);
+    checker.ProgramTexts(*plugin);
     plugin.reset();
     if (auto p = checker.Load())
         checker.Programs(*p);
+    checker.Bypass();
+    checker.RatesAndBlocks();
     checker.InPlace();
     checker.LongerBlocks();
     checker.BadInput();

@@ -160,6 +160,31 @@ std::unique_ptr<HostedPlugin> HostedPlugin::Load(const std::string& path, std::s
     return plugin;
 }
 
+bool HostedPlugin::ProbeEntryPoints(const std::string& path, audioMasterCallback callback, bool gave[2],
+                                    std::string* error)
+{
+    void* module = OpenModule(path, error);
+    if (!module)
+        return false;
+    const char* names[2] = {"VSTPluginMain", "main"};
+    bool found = true;
+    for (int i = 0; i < 2; ++i) {
+        auto entry = reinterpret_cast<VstPluginMainProc>(FindSymbol(module, names[i]));
+        if (!entry) {
+            if (error)
+                *error = std::string("no entry point ") + names[i] + " in " + path;
+            found = false;
+            break;
+        }
+        AEffect* effect = entry(callback);
+        gave[i] = effect != nullptr;
+        if (effect && effect->magic == kEffectMagic)
+            effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+    }
+    CloseModule(module);
+    return found;
+}
+
 HostedPlugin::~HostedPlugin()
 {
     if (effect_) {

@@ -52,8 +52,11 @@ win() {
   echo "Z:${path//\//\\}"
 }
 dll() { echo "build-win$1/vst/$2_vst$1.dll"; }
+# A program's report on one line (Windows programs end lines with CR LF).
+oneline() { tr -d '\r' | tr '\n' ';'; }
 
-# The Linux renders, the reference.
+# The Linux renders, the reference. Every Wine run is given two minutes: a
+# hung one fails instead of stalling the run.
 native_job() {
   local name=$1 program=$2 out
   out=$("$NATIVE" "build/vst/${name}_vst64.so" $RENDER --program "$program" \
@@ -64,34 +67,34 @@ native_job() {
 render_job() {
   local width=$1 name=$2 program=$3 out wav
   wav="$WORK/w$width/${name}_p$program.wav"
-  if ! out=$(wine "build-win$width/tools/vsthost.exe" "$(win "$(dll "$width" "$name")")" $RENDER \
+  if ! out=$(timeout 120 wine "build-win$width/tools/vsthost.exe" "$(win "$(dll "$width" "$name")")" $RENDER \
              --program "$program" --output "$(win "$wav")" 2>&1); then
     fail "$name vst$width render, program $program: $out"
     return
   fi
-  out=$("$NATIVE" --compare "$WORK/linux/${name}_p$program.wav" "$wav" 2>&1) ||
+  out=$("$NATIVE" --compare "$WORK/linux/${name}_p$program.wav" "$wav" 2>&1 >/dev/null) ||
     fail "$name vst$width, program $program, against Linux: $out"
 }
 
 check_job() {
   local width=$1 name=$2 out
-  out=$(wine "build-win$width/tools/vsthost.exe" "$(win "$(dll "$width" "$name")")" --check 2>&1) ||
-    fail "$name vst$width checks: $(echo "$out" | tr '\n' ';')"
+  out=$(timeout 120 wine "build-win$width/tools/vsthost.exe" "$(win "$(dll "$width" "$name")")" --check 2>&1) ||
+    fail "$name vst$width checks: $(echo "$out" | oneline)"
 }
 
 editor_job() {
   local width=$1 name=$2 out
-  out=$(wine "build-win$width/tools/vsthost.exe" "$(win "$(dll "$width" "$name")")" --editor \
-        --click "$CLICK" 2>&1) || { fail "$name vst$width editor: $(echo "$out" | tr '\n' ';')"; return; }
+  out=$(timeout 120 wine "build-win$width/tools/vsthost.exe" "$(win "$(dll "$width" "$name")")" --editor \
+        --click "$CLICK" 2>&1) || { fail "$name vst$width editor: $(echo "$out" | oneline)"; return; }
   case "$out" in
     *"automation of parameter 0 to 1, which reads 1"*) ;;
-    *) fail "$name vst$width editor: the footswitch click did not switch the pedal off: $out" ;;
+    *) fail "$name vst$width editor: the footswitch click did not switch it off: $(echo "$out" | oneline)" ;;
   esac
 }
-export -f fail win dll native_job render_job check_job editor_job
+export -f fail win dll oneline native_job render_job check_job editor_job
 
 run_jobs() {
-  xargs -P "$jobs" -L 1 bash -c '"$@"' _
+  xargs -P "$jobs" -L 1 bash -c '"$@"' _ || fail "a job did not run to its end (xargs status $?)"
 }
 
 # The factory programs to render: the default and the next, where there is one.
@@ -138,10 +141,10 @@ mkdir -p "$folder"
 "$NATIVE" "build/vst/${names[0]}_vst64.so" --input "$folder/phrase ä.wav" --output "$work/linux/unicode.wav" >/dev/null
 for width in 64 32; do
   cp "$(dll "$width" "${names[0]}")" "$folder/pedal ö $width.dll"
-  if ! out=$(wine "build-win$width/tools/vsthost.exe" "$(win "$folder/pedal ö $width.dll")" \
+  if ! out=$(timeout 120 wine "build-win$width/tools/vsthost.exe" "$(win "$folder/pedal ö $width.dll")" \
              --input "$(win "$folder/phrase ä.wav")" --output "$(win "$folder/音 $width.wav")" 2>&1); then
     fail "vst$width render in \"$folder\": $out"
-  elif ! out=$("$NATIVE" --compare "$work/linux/unicode.wav" "$folder/音 $width.wav" 2>&1); then
+  elif ! out=$("$NATIVE" --compare "$work/linux/unicode.wav" "$folder/音 $width.wav" 2>&1 >/dev/null); then
     fail "vst$width render in \"$folder\", against Linux: $out"
   fi
 done
