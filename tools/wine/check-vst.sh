@@ -18,7 +18,7 @@ rm -rf "$work"
 mkdir -p "$work/linux" "$work/failed"
 export WORK="$work" NATIVE=build/tools/vsthost
 # Short renders: long enough for every pedal's modulation and tails to move.
-export RENDER="--rate 48000 --seconds 1.5"
+export RATE=48000 LENGTH=1.5
 # The footswitch's centre: every panel has it in the same place.
 export CLICK=92,297
 jobs=$(nproc)
@@ -59,7 +59,7 @@ oneline() { tr -d '\r' | tr '\n' ';'; }
 # hung one fails instead of stalling the run.
 native_job() {
   local name=$1 program=$2 out
-  out=$("$NATIVE" "build/vst/${name}_vst64.so" $RENDER --program "$program" \
+  out=$("$NATIVE" "build/vst/${name}_vst64.so" --rate "$RATE" --seconds "$LENGTH" --program "$program" \
         --output "$WORK/linux/${name}_p$program.wav" 2>&1) || fail "$name linux render, program $program: $out"
 }
 
@@ -67,8 +67,8 @@ native_job() {
 render_job() {
   local width=$1 name=$2 program=$3 out wav
   wav="$WORK/w$width/${name}_p$program.wav"
-  if ! out=$(timeout 120 wine "build-win$width/tools/vsthost.exe" "$(win "$(dll "$width" "$name")")" $RENDER \
-             --program "$program" --output "$(win "$wav")" 2>&1); then
+  if ! out=$(timeout 120 wine "build-win$width/tools/vsthost.exe" "$(win "$(dll "$width" "$name")")" \
+             --rate "$RATE" --seconds "$LENGTH" --program "$program" --output "$(win "$wav")" 2>&1); then
     fail "$name vst$width render, program $program: $out"
     return
   fi
@@ -137,7 +137,8 @@ fi
 # folder named in three scripts.
 folder="$work/Gitarre ä ö 音"
 mkdir -p "$folder"
-"$NATIVE" "build/vst/${names[0]}_vst64.so" $RENDER --param 0=1 --output "$folder/phrase ä.wav" >/dev/null
+"$NATIVE" "build/vst/${names[0]}_vst64.so" --rate "$RATE" --seconds "$LENGTH" --param 0=1 \
+  --output "$folder/phrase ä.wav" >/dev/null
 "$NATIVE" "build/vst/${names[0]}_vst64.so" --input "$folder/phrase ä.wav" --output "$work/linux/unicode.wav" >/dev/null
 for width in 64 32; do
   cp "$(dll "$width" "${names[0]}")" "$folder/pedal ö $width.dll"
