@@ -13,9 +13,11 @@
 #include <windows.h>
 #endif
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace vsthost {
 
@@ -48,6 +50,42 @@ bool PumpUntil(HostedPlugin& p, DWORD ms, const std::function<bool()>& done)
             return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
+}
+
+// How many distinct colours the window shows: a drawn panel has many, a
+// window the editor never painted one.
+int CountColours(HWND window)
+{
+    RECT r;
+    GetClientRect(window, &r);
+    const int width = r.right, height = r.bottom;
+    if (width <= 0 || height <= 0)
+        return 0;
+    HDC source = GetDC(window);
+    HDC memory = CreateCompatibleDC(source);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::set<uint32_t> colours;
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* pixels = static_cast<const uint32_t*>(bits);
+        for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+            colours.insert(pixels[i] & 0xFFFFFFu);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(window, source);
+    return int(colours.size());
 }
 
 // The host's window, destroyed with its class when the run ends.
@@ -115,7 +153,15 @@ bool RunEditor(const std::string& path, const EditorClick& click, std::string* e
     GetClientRect(child, &client);
     std::printf("editor %d x %d opened in a child window of %ld x %ld\n", width, height, long(client.right),
                 long(client.bottom));
-    PumpUntil(p, 200, nullptr);
+    // Its timer paints the panel: the window shows the panel's many colours.
+    constexpr int kDrawn = 16;
+    int colours = 0;
+    PumpUntil(p, 2000, [&] { return (colours = CountColours(child)) >= kDrawn; });
+    if (colours < kDrawn) {
+        p.Dispatch(effEditClose);
+        return Fail(error, "the editor's window shows " + std::to_string(colours) + " colours: nothing drawn");
+    }
+    std::printf("the window shows %d colours\n", colours);
 
     if (click.given) {
         const LPARAM at = MAKELPARAM(click.x, click.y);
@@ -132,8 +178,9 @@ bool RunEditor(const std::string& path, const EditorClick& click, std::string* e
                                    ") reached the host as " + std::to_string(seen) + " automations, not one");
         }
         const HostState::Automation& a = p.host().automation[0];
-        std::printf("click at (%d, %d): automation of parameter %d to %g, which reads %g\n", click.x, click.y,
-                    int(a.index), double(a.value), double(p.GetParameter(a.index)));
+        std::printf("click at (%d, %d): automation of parameter %d to %g, which reads %g (%d gesture calls)\n",
+                    click.x, click.y, int(a.index), double(a.value), double(p.GetParameter(a.index)),
+                    p.host().gestureCount.load());
     }
 
     p.Dispatch(effEditClose);

@@ -26,6 +26,9 @@ void* OpenModule(const std::string& path, std::string* error)
         const UTF16String wide = utf8util::UTF8ToUTF16(path);
         module = LoadLibraryW(reinterpret_cast<const wchar_t*>(wide.c_str()));
     } catch (const utf8util::utf8_conversion_error&) {
+        if (error)
+            *error = "cannot load " + path + ": the path is not UTF-8";
+        return nullptr;
     }
     if (!module && error)
         *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";

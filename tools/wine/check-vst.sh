@@ -19,7 +19,8 @@ mkdir -p "$work/linux" "$work/failed"
 export WORK="$work" NATIVE=build/tools/vsthost
 # Short renders: long enough for every pedal's modulation and tails to move.
 export RATE=48000 LENGTH=1.5
-# The footswitch's centre: every panel has it in the same place.
+# The footswitch's centre: every panel has it in the same place (the layout
+# grid's place at 12, 278 with the 161 x 38 frames of its bitmap).
 export CLICK=92,297
 jobs=$(nproc)
 
