@@ -5,8 +5,9 @@
 #    program: finite and within float rounding (below -100 dBFS) of the
 #    Linux plug-in's render;
 #  - the host's checks (parameters, programs, buffers, bad input);
-#  - the editor in a host window on the display: opened, idled, the
-#    footswitch clicked (one automation of parameter 0) and closed;
+#  - the editor in a host window on the display: opened, idled until its
+#    panel shows, the footswitch clicked (one automation of parameter 0)
+#    and closed, its window gone;
 #  - one render from and into a folder, and of a DLL, with a non-ASCII name.
 # One line per failure, then a summary; the status is 1 on any failure.
 set -euo pipefail
