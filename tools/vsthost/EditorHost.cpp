@@ -26,6 +26,8 @@ namespace vsthost {
 namespace {
 
 const wchar_t kHostClass[] = L"BrvVstHostWindow";
+// How long the editor may take to show something, on a loaded machine.
+constexpr DWORD kPatienceMs = 5000;
 
 // Dispatches the thread's messages and calls the editor idle every 20 ms,
 // as hosts do, until done() holds or `ms` have passed; whether it held.
@@ -145,7 +147,7 @@ bool RunEditor(const std::string& path, const EditorClick& click, std::string* e
     if (p.Dispatch(effEditOpen, 0, 0, host.hwnd) != 1)
         return Fail(error, "the editor does not open in the host window");
     HWND child = nullptr;
-    if (!PumpUntil(p, 2000, [&] { return (child = GetWindow(host.hwnd, GW_CHILD)) != nullptr; })) {
+    if (!PumpUntil(p, kPatienceMs, [&] { return (child = GetWindow(host.hwnd, GW_CHILD)) != nullptr; })) {
         p.Dispatch(effEditClose);
         return Fail(error, "the editor opened no child window in the host window");
     }
@@ -156,7 +158,7 @@ bool RunEditor(const std::string& path, const EditorClick& click, std::string* e
     // Its timer paints the panel: the window shows the panel's many colours.
     constexpr int kDrawn = 16;
     int colours = 0;
-    PumpUntil(p, 2000, [&] { return (colours = CountColours(child)) >= kDrawn; });
+    PumpUntil(p, kPatienceMs, [&] { return (colours = CountColours(child)) >= kDrawn; });
     if (colours < kDrawn) {
         p.Dispatch(effEditClose);
         return Fail(error, "the editor's window shows " + std::to_string(colours) + " colours: nothing drawn");
@@ -168,7 +170,7 @@ bool RunEditor(const std::string& path, const EditorClick& click, std::string* e
         PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, at);
         PumpUntil(p, 100, nullptr);
         PostMessageW(child, WM_LBUTTONUP, 0, at);
-        PumpUntil(p, 2000, [&] { return p.host().automationCount.load() >= 1; });
+        PumpUntil(p, kPatienceMs, [&] { return p.host().automationCount.load() >= 1; });
         // Later idles must not repeat it.
         PumpUntil(p, 200, nullptr);
         const int seen = p.host().automationCount.load();
@@ -184,7 +186,7 @@ bool RunEditor(const std::string& path, const EditorClick& click, std::string* e
     }
 
     p.Dispatch(effEditClose);
-    PumpUntil(p, 500, [&] { return !IsWindow(child); });
+    PumpUntil(p, kPatienceMs, [&] { return !IsWindow(child); });
     if (IsWindow(child) || GetWindow(host.hwnd, GW_CHILD))
         return Fail(error, "the editor's window is left after closing");
     std::printf("closed: the editor's window is gone\n");

@@ -57,8 +57,19 @@ dll() { echo "build-win$1/vst/$2_vst$1.dll"; }
 # A program's report on one line (Windows programs end lines with CR LF).
 oneline() { tr -d '\r' | tr '\n' ';'; }
 
-# The Linux renders, the reference. Every Wine run is given two minutes: a
-# hung one fails instead of stalling the run.
+# One run of the Windows host, its report in the file $1. Wine's own
+# processes (services, the desktop) that the first run starts live on and
+# keep its output open: a file, unlike a pipe, needs nobody to close it.
+# Every run is given two minutes, so a hung one fails instead of stalling.
+host() {
+  local log=$1 width=$2
+  shift 2
+  timeout 120 wine "build-win$width/tools/vsthost.exe" "$@" </dev/null >"$log" 2>&1
+}
+# What a host run reported (its file $1), on one line.
+report() { oneline <"$1"; }
+
+# The Linux renders, the reference.
 native_job() {
   local name=$1 program=$2 out
   out=$("$NATIVE" "build/vst/${name}_vst64.so" --rate "$RATE" --seconds "$LENGTH" --program "$program" \
@@ -67,11 +78,12 @@ native_job() {
 
 # One Windows render, compared with the Linux one.
 render_job() {
-  local width=$1 name=$2 program=$3 out wav
+  local width=$1 name=$2 program=$3 out wav log
   wav="$WORK/w$width/${name}_p$program.wav"
-  if ! out=$(timeout 120 wine "build-win$width/tools/vsthost.exe" "$(win "$(dll "$width" "$name")")" \
-             --rate "$RATE" --seconds "$LENGTH" --program "$program" --output "$(win "$wav")" 2>&1); then
-    fail "$name vst$width render, program $program: $out"
+  log="$WORK/w$width/${name}_p$program.log"
+  if ! host "$log" "$width" "$(win "$(dll "$width" "$name")")" --rate "$RATE" --seconds "$LENGTH" \
+       --program "$program" --output "$(win "$wav")"; then
+    fail "$name vst$width render, program $program: $(report "$log")"
     return
   fi
   out=$("$NATIVE" --compare "$WORK/linux/${name}_p$program.wav" "$wav" 2>&1 >/dev/null) ||
@@ -79,21 +91,22 @@ render_job() {
 }
 
 check_job() {
-  local width=$1 name=$2 out
-  out=$(timeout 120 wine "build-win$width/tools/vsthost.exe" "$(win "$(dll "$width" "$name")")" --check 2>&1) ||
-    fail "$name vst$width checks: $(echo "$out" | oneline)"
+  local width=$1 name=$2
+  local log="$WORK/w$width/$name.check.log"
+  host "$log" "$width" "$(win "$(dll "$width" "$name")")" --check ||
+    fail "$name vst$width checks: $(report "$log")"
 }
 
 editor_job() {
-  local width=$1 name=$2 out
-  out=$(timeout 120 wine "build-win$width/tools/vsthost.exe" "$(win "$(dll "$width" "$name")")" --editor \
-        --click "$CLICK" 2>&1) || { fail "$name vst$width editor: $(echo "$out" | oneline)"; return; }
-  case "$out" in
-    *"automation of parameter 0 to 1, which reads 1"*) ;;
-    *) fail "$name vst$width editor: the footswitch click did not switch it off: $(echo "$out" | oneline)" ;;
-  esac
+  local width=$1 name=$2
+  local log="$WORK/w$width/$name.editor.log"
+  if ! host "$log" "$width" "$(win "$(dll "$width" "$name")")" --editor --click "$CLICK"; then
+    fail "$name vst$width editor: $(report "$log")"
+  elif ! grep -q "automation of parameter 0 to 1, which reads 1" "$log"; then
+    fail "$name vst$width editor: the footswitch click did not switch it off: $(report "$log")"
+  fi
 }
-export -f fail win dll oneline native_job render_job check_job editor_job
+export -f fail win dll oneline host report native_job render_job check_job editor_job
 
 run_jobs() {
   xargs -P "$jobs" -L 1 bash -c '"$@"' _ || fail "a job did not run to its end (xargs status $?)"
@@ -113,8 +126,8 @@ for name in "${names[@]}"; do
     renders+=("$name $program")
   done
 done
-printf 'native_job %s\n' "${renders[@]}" | run_jobs
 mkdir -p "$work/w64" "$work/w32"
+printf 'native_job %s\n' "${renders[@]}" | run_jobs
 {
   for width in 64 32; do
     printf "render_job $width %s\n" "${renders[@]}"
@@ -144,9 +157,10 @@ mkdir -p "$folder"
 "$NATIVE" "build/vst/${names[0]}_vst64.so" --input "$folder/phrase ä.wav" --output "$work/linux/unicode.wav" >/dev/null
 for width in 64 32; do
   cp "$(dll "$width" "${names[0]}")" "$folder/pedal ö $width.dll"
-  if ! out=$(timeout 120 wine "build-win$width/tools/vsthost.exe" "$(win "$folder/pedal ö $width.dll")" \
-             --input "$(win "$folder/phrase ä.wav")" --output "$(win "$folder/音 $width.wav")" 2>&1); then
-    fail "vst$width render in \"$folder\": $out"
+  log="$work/w$width/unicode.log"
+  if ! host "$log" "$width" "$(win "$folder/pedal ö $width.dll")" --input "$(win "$folder/phrase ä.wav")" \
+       --output "$(win "$folder/音 $width.wav")"; then
+    fail "vst$width render in \"$folder\": $(report "$log")"
   elif ! out=$("$NATIVE" --compare "$work/linux/unicode.wav" "$folder/音 $width.wav" 2>&1 >/dev/null); then
     fail "vst$width render in \"$folder\", against Linux: $out"
   fi
