@@ -5,6 +5,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include "core/Utf8.h"
 #else
 #include <dlfcn.h>
 #endif
@@ -19,11 +21,15 @@ namespace {
 #ifdef _WIN32
 void* OpenModule(const std::string& path, std::string* error)
 {
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, nullptr, 0);
-    std::wstring wide(n > 0 ? size_t(n) : 1, L'\0');
     HMODULE module = nullptr;
-    if (n > 0 && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, &wide[0], n) > 0)
-        module = LoadLibraryW(wide.c_str());
+    try {
+        const UTF16String wide = utf8util::UTF8ToUTF16(path);
+        module = LoadLibraryW(reinterpret_cast<const wchar_t*>(wide.c_str()));
+    } catch (const utf8util::utf8_conversion_error&) {
+        if (error)
+            *error = "cannot load " + path + ": the path is not UTF-8";
+        return nullptr;
+    }
     if (!module && error)
         *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
     return reinterpret_cast<void*>(module);
@@ -71,7 +77,7 @@ HostState* StateOf(AEffect* effect)
 
 } // namespace
 
-intptr_t HostedPlugin::Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t,
+intptr_t VSTCALLBACK HostedPlugin::Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t,
                                 void*, float opt)
 {
     HostState* state = StateOf(effect);
@@ -155,6 +161,31 @@ std::unique_ptr<HostedPlugin> HostedPlugin::Load(const std::string& path, std::s
     plugin->Dispatch(effOpen);
     plugin->Configure(plugin->state_->sampleRate, plugin->state_->blockSize);
     return plugin;
+}
+
+bool HostedPlugin::ProbeEntryPoints(const std::string& path, audioMasterCallback callback, bool gave[2],
+                                    std::string* error)
+{
+    void* module = OpenModule(path, error);
+    if (!module)
+        return false;
+    const char* names[2] = {"VSTPluginMain", "main"};
+    bool found = true;
+    for (int i = 0; i < 2; ++i) {
+        auto entry = reinterpret_cast<VstPluginMainProc>(FindSymbol(module, names[i]));
+        if (!entry) {
+            if (error)
+                *error = std::string("no entry point ") + names[i] + " in " + path;
+            found = false;
+            break;
+        }
+        AEffect* effect = entry(callback);
+        gave[i] = effect != nullptr;
+        if (effect && effect->magic == kEffectMagic)
+            effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+    }
+    CloseModule(module);
+    return found;
 }
 
 HostedPlugin::~HostedPlugin()

@@ -22,5 +22,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     fi
   done
 fi
-# One server for all the checks, so each start is quick.
+# One server for all the checks, so each start is quick; its services are
+# started here, with no pipe of a check's to inherit and hold open.
 wineserver -p >/dev/null 2>&1 || true
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
