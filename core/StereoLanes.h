@@ -36,4 +36,14 @@ inline __m128 FlushSubnormals(__m128 f)
     return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128())), f);
 }
 
+// Power amp.
+// Both lanes hold floats widened to double: a lane whose float has a zero
+// exponent field (below the smallest normal float) becomes +0, as
+// FlushSubnormal does, without the trip through float.
+inline __m128d FlushFloatSubnormals(__m128d v)
+{
+    const __m128d magnitude = _mm_and_pd(v, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
+    return _mm_andnot_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(0x1p-126)), v);
+}
+
 } // namespace brv

@@ -1,5 +1,7 @@
 #include "dsp/amp/PowerAmpGuitarDSP.h"
+#include "core/StereoLanes.h"
 #include "dsp/amp/BiquadSection.h"
+#include "dsp/amp/PowerAmpLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +49,17 @@ double TubeHigh(const CurveRow* t) { return t == kTubeEL34Rows ? double(0.843433
 double TubeLow(const CurveRow* t) { return t == kTubeEL34Rows ? double(8.612871e-07f) : double(4.3225289e-05f); }
 
 } // namespace
+
+const PaddedCurve<32> kPaddedSplitterA([](int i) -> const CurveRow& { return kPhaseSplitterRows[i].pathA; },
+                                       kSplitterLowA, kSplitterHighA);
+const PaddedCurve<32> kPaddedSplitterB([](int i) -> const CurveRow& { return kPhaseSplitterRows[i].pathB; },
+                                       kSplitterLowB, kSplitterHighB);
+const PaddedCurve<64> kPaddedEL34([](int i) -> const CurveRow& { return kTubeEL34Rows[i]; },
+                                  TubeLow(kTubeEL34Rows), TubeHigh(kTubeEL34Rows));
+const PaddedCurve<64> kPadded6L6([](int i) -> const CurveRow& { return kTube6L6Rows[i]; }, TubeLow(kTube6L6Rows),
+                                 TubeHigh(kTube6L6Rows));
+const PaddedCurve<16> kPaddedOutput([](int i) -> const CurveRow& { return kOutputRows[i]; }, double(-kMaxDrive),
+                                    double(kMaxDrive));
 
 float CPowerAmpChannel::DrivePolynomial(float df)
 {
@@ -162,34 +175,76 @@ void CPowerAmpChannel::Reset()
     pullSection.Reset();
 }
 
-void CPowerAmpChannel::Process(const float* in, float* out, int frames)
-{
-    const CurveRow* tube = tubeCurve;
-    const double tubeLow = TubeLow(tube), tubeHigh = TubeHigh(tube);
-    for (int n = 0; n < frames; ++n) {
-        const float g = brv::FlushSubnormal(float(double(in[n]) * driveGain));
-        const float y0 = brv::FlushSubnormal(presenceSection.Run(g));
-        const float y1 = inputSection.Run(y0);
+namespace {
 
-        float fA, fB;
-        const int r = CurveRowIndex(y1, 32, 0, 5, 16, 32);
-        if (r < 0) {
-            fA = float(kSplitterLowA);
-            fB = float(kSplitterLowB);
-        } else if (r > 31) {
-            fA = float(kSplitterHighA);
-            fB = float(kSplitterHighB);
-        } else {
-            fA = float(EvalCurveRow(kPhaseSplitterRows[r].pathA, y1));
-            fB = float(EvalCurveRow(kPhaseSplitterRows[r].pathB, y1));
-        }
-        const float yA = pushSection.Run(fA);
-        const float yB = pullSection.Run(fB);
-        const float tA = float(EvalCurve(tube, 64, CurveRowIndex(yA, 1, 56, 2, 0, 64), yA, tubeLow, tubeHigh));
-        const float tB = float(EvalCurve(tube, 64, CurveRowIndex(yB, 1, 56, 2, 0, 64), yB, tubeLow, tubeHigh));
-        const float v = float((double(tA) - double(tB)) * clipperScale);
-        out[n] = float(double(makeupGain) * float(OutputCurve(v)));
+// One section per channel, both in the lanes of one register, with the
+// scalar section's roundings to float.
+struct SectionLanes {
+    __m128d b0, b1, b2, a1, a2, s1, s2;
+
+    SectionLanes(const CPowerAmpChannel::Section& l, const CPowerAmpChannel::Section& r)
+        : b0(brv::WidenStereo(l.c.b0, r.c.b0)), b1(brv::WidenStereo(l.c.b1, r.c.b1)),
+          b2(brv::WidenStereo(l.c.b2, r.c.b2)), a1(brv::WidenStereo(l.c.a1, r.c.a1)),
+          a2(brv::WidenStereo(l.c.a2, r.c.a2)), s1(brv::WidenStereo(l.s1, r.s1)), s2(brv::WidenStereo(l.s2, r.s2))
+    {
     }
+    __m128d Run(__m128d x)
+    {
+        const __m128d u = brv::RoundToFloat(_mm_mul_pd(b0, x));
+        const __m128d y = brv::RoundToFloat(_mm_add_pd(u, s1));
+        s1 = brv::RoundToFloat(_mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, u), _mm_mul_pd(a1, y)), s2));
+        s2 = brv::RoundToFloat(_mm_sub_pd(_mm_mul_pd(b2, u), _mm_mul_pd(a2, y)));
+        return y;
+    }
+    void Store(CPowerAmpChannel::Section& l, CPowerAmpChannel::Section& r) const
+    {
+        const __m128 f1 = _mm_cvtpd_ps(s1), f2 = _mm_cvtpd_ps(s2);
+        l.s1 = _mm_cvtss_f32(f1);
+        r.s1 = _mm_cvtss_f32(_mm_shuffle_ps(f1, f1, 1));
+        l.s2 = _mm_cvtss_f32(f2);
+        r.s2 = _mm_cvtss_f32(_mm_shuffle_ps(f2, f2, 1));
+    }
+};
+
+const PaddedCurve<64>& PaddedTube(const CurveRow* t) { return t == kTubeEL34Rows ? kPaddedEL34 : kPadded6L6; }
+
+} // namespace
+
+void CPowerAmpChannel::ProcessStereo(CPowerAmpChannel& left, CPowerAmpChannel& right, const float* inL,
+                                     const float* inR, float* outL, float* outR, int frames)
+{
+    SectionLanes presence(left.presenceSection, right.presenceSection);
+    SectionLanes input(left.inputSection, right.inputSection);
+    SectionLanes push(left.pushSection, right.pushSection);
+    SectionLanes pull(left.pullSection, right.pullSection);
+    const __m128d drive = brv::WidenStereo(left.driveGain, right.driveGain);
+    const __m128d clipper = brv::WidenStereo(left.clipperScale, right.clipperScale);
+    const __m128d makeup = brv::WidenStereo(left.makeupGain, right.makeupGain);
+    const PaddedCurve<64>& tubeL = PaddedTube(left.tubeCurve);
+    const PaddedCurve<64>& tubeR = PaddedTube(right.tubeCurve);
+    for (int n = 0; n < frames; ++n) {
+        const __m128d x = brv::LoadStereo(inL, inR, n);
+        const __m128d g = _mm_cvtps_pd(brv::FlushSubnormals(_mm_cvtpd_ps(_mm_mul_pd(x, drive))));
+        const __m128d y0 = brv::FlushFloatSubnormals(presence.Run(g));
+        __m128d y1 = input.Run(y0);
+
+        // Both paths of the splitter read the same row.
+        const RowLanes split(y1, kSplitterIndexing);
+        const __m128d fA = brv::RoundToFloat(EvalRowLanes(kPaddedSplitterA.row[split.left], kPaddedSplitterA.row[split.right], y1));
+        const __m128d fB = brv::RoundToFloat(EvalRowLanes(kPaddedSplitterB.row[split.left], kPaddedSplitterB.row[split.right], y1));
+        const __m128d yA = push.Run(fA);
+        const __m128d yB = pull.Run(fB);
+
+        const __m128d tA = brv::RoundToFloat(EvalCurveLanes(tubeL, tubeR, kTubeIndexing, yA));
+        const __m128d tB = brv::RoundToFloat(EvalCurveLanes(tubeL, tubeR, kTubeIndexing, yB));
+        const __m128d v = brv::RoundToFloat(_mm_mul_pd(_mm_sub_pd(tA, tB), clipper));
+        const __m128d curve = brv::RoundToFloat(EvalCurveLanes(kPaddedOutput, kPaddedOutput, kOutputIndexing, v));
+        brv::StoreStereo(_mm_mul_pd(makeup, curve), outL, outR, n);
+    }
+    presence.Store(left.presenceSection, right.presenceSection);
+    input.Store(left.inputSection, right.inputSection);
+    push.Store(left.pushSection, right.pushSection);
+    pull.Store(left.pullSection, right.pullSection);
 }
 
 CBRVPowerAmpGuitarDSP::CBRVPowerAmpGuitarDSP(double sampleRate, int maxBlockSize)
@@ -253,7 +308,6 @@ void CBRVPowerAmpGuitarDSP::Process(float** in, float** out, float* inPeaks, flo
     if (BeginProcess(in, out, inPeaks, outPeaks, frames))
         return;
     MeasurePeaks(in, frames, inPeaks);
-    leftChannel->Process(in[0], out[0], frames);
-    rightChannel->Process(in[1], out[1], frames);
+    CPowerAmpChannel::ProcessStereo(*leftChannel, *rightChannel, in[0], in[1], out[0], out[1], frames);
     EndProcess(out, inPeaks, outPeaks, frames);
 }

@@ -1,0 +1,114 @@
+#include "dsp/amp/PowerAmpGuitarDSP.h"
+#include "dsp/amp/PowerAmpLanes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace {
+
+uint64_t Bits(double v)
+{
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Float inputs on and around every 1/256 step from beyond the tubes' low
+// clamp to beyond their high one (every row edge of the three indexings),
+// and the inputs no row covers.
+std::vector<double> Inputs()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<double> v = {0.0, -0.0, inf, -inf, std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                             std::numeric_limits<float>::denorm_min(), -1e-40, 1e9, -1e9, 3e9, -3e9};
+    for (int k = -256 * 70; k <= 256 * 210; ++k) {
+        const float m = float(k) / 256;
+        for (float x : {std::nextafter(m, -inf), m, std::nextafter(m, inf)})
+            v.push_back(x);
+    }
+    return v;
+}
+
+// The clamps of a tube's padded table are its low and high ones; the
+// splitter and output curves are evaluated as the scalar code does.
+double SplitterPath(double v, bool pathA)
+{
+    const int r = CurveRowIndex(v, 32, 0, 5, 16, 32);
+    if (r < 0)
+        return pathA ? kPaddedSplitterA.row[0].d : kPaddedSplitterB.row[0].d;
+    if (r > 31)
+        return pathA ? kPaddedSplitterA.row[33].d : kPaddedSplitterB.row[33].d;
+    return EvalCurveRow(pathA ? kPhaseSplitterRows[r].pathA : kPhaseSplitterRows[r].pathB, v);
+}
+
+double Tube(const CurveRow* rows, const PaddedCurve<64>& padded, double v)
+{
+    return EvalCurve(rows, 64, CurveRowIndex(v, 1, 56, 2, 0, 64), v, padded.row[0].d, padded.row[65].d);
+}
+
+// Each lane gives what the scalar row lookup and its clamps give, bit for
+// bit, with the two lanes on different rows.
+template <int Rows>
+void ExpectScalarResults(const char* name, const PaddedCurve<Rows>& curve, const CurveIndexing& indexing,
+                         const std::function<double(double)>& scalar)
+{
+    const std::vector<double> in = Inputs();
+    int failures = 0;
+    for (size_t i = 0; i < in.size() && failures < 5; ++i) {
+        const double v[2] = {in[i], in[in.size() - 1 - i]};
+        double lanes[2];
+        _mm_storeu_pd(lanes, EvalCurveLanes(curve, curve, indexing, _mm_loadu_pd(v)));
+        for (int k = 0; k < 2; ++k) {
+            const double want = scalar(v[k]);
+            if (Bits(lanes[k]) != Bits(want)) {
+                ++failures;
+                ADD_FAILURE() << name << " at " << v[k] << ": " << lanes[k] << " for " << want;
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(PowerAmpLanes, CurvesMatchTheScalarLookupOnEveryRowEdge)
+{
+    ExpectScalarResults("splitter A", kPaddedSplitterA, kSplitterIndexing, [](double v) { return SplitterPath(v, true); });
+    ExpectScalarResults("splitter B", kPaddedSplitterB, kSplitterIndexing, [](double v) { return SplitterPath(v, false); });
+    ExpectScalarResults("EL34", kPaddedEL34, kTubeIndexing, [](double v) { return Tube(kTubeEL34Rows, kPaddedEL34, v); });
+    ExpectScalarResults("6L6", kPadded6L6, kTubeIndexing, [](double v) { return Tube(kTube6L6Rows, kPadded6L6, v); });
+    ExpectScalarResults("output", kPaddedOutput, kOutputIndexing, CPowerAmpChannel::OutputCurve);
+}
+// The lanes share no setting: each channel's output is what it is with the
+// other channel set alike.
+TEST(PowerAmpLanes, ChannelsKeepTheirOwnSettings)
+{
+    auto channel = [](uint32_t type, float presence, float volume) {
+        CPowerAmpChannel c;
+        c.SetType(type);
+        c.SetPresence(presence);
+        c.SetVolume(volume);
+        return c;
+    };
+    std::vector<float> inL(2048), inR(2048);
+    for (size_t n = 0; n < inL.size(); ++n) {
+        inL[n] = float(0.8 * std::sin(0.031 * double(n)));
+        inR[n] = float(0.3 * std::sin(0.007 * double(n)) + 0.2 * std::sin(0.19 * double(n)));
+    }
+    std::vector<float> mixedL(inL.size()), mixedR(inL.size()), aloneL(inL.size()), aloneR(inL.size()), spare(inL.size());
+    CPowerAmpChannel l = channel(0, 0.2f, 80), r = channel(3, 0.9f, 35);
+    CPowerAmpChannel::ProcessStereo(l, r, inL.data(), inR.data(), mixedL.data(), mixedR.data(), int(inL.size()));
+    CPowerAmpChannel l1 = channel(0, 0.2f, 80), l2 = channel(0, 0.2f, 80);
+    CPowerAmpChannel::ProcessStereo(l1, l2, inL.data(), inL.data(), aloneL.data(), spare.data(), int(inL.size()));
+    CPowerAmpChannel r1 = channel(3, 0.9f, 35), r2 = channel(3, 0.9f, 35);
+    CPowerAmpChannel::ProcessStereo(r1, r2, inR.data(), inR.data(), spare.data(), aloneR.data(), int(inL.size()));
+    EXPECT_EQ(std::memcmp(mixedL.data(), aloneL.data(), inL.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(mixedR.data(), aloneR.data(), inL.size() * sizeof(float)), 0);
+    EXPECT_NE(std::memcmp(mixedL.data(), mixedR.data(), inL.size() * sizeof(float)), 0);
+}
