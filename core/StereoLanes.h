@@ -37,13 +37,17 @@ inline __m128 FlushSubnormals(__m128 f)
 }
 
 // Power amp.
-// Both lanes hold floats widened to double: a lane whose float has a zero
-// exponent field (below the smallest normal float) becomes +0, as
-// FlushSubnormal does, without the trip through float.
-inline __m128d FlushFloatSubnormals(__m128d v)
+// Left and right as floats in the two low lanes, the others 0.
+inline __m128 LoadStereoFloats(const float* left, const float* right, int i)
 {
-    const __m128d magnitude = _mm_and_pd(v, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
-    return _mm_andnot_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(0x1p-126)), v);
+    return _mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i));
+}
+
+// Stores the two low lanes.
+inline void StoreStereoFloats(__m128 f, float* left, float* right, int i)
+{
+    _mm_store_ss(left + i, f);
+    _mm_store_ss(right + i, _mm_shuffle_ps(f, f, 1));
 }
 
 } // namespace brv

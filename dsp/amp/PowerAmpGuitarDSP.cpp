@@ -178,29 +178,35 @@ void CPowerAmpChannel::Reset()
 namespace {
 
 // One section per channel, both in the lanes of one register, with the
-// scalar section's roundings to float.
+// scalar section's roundings to float. A single product or sum of two floats,
+// formed in double and rounded to float, is that operation in float (the
+// product is exact in double, and a sum rounded twice through 53 bits rounds
+// as once), so those two run in float and skip the conversions.
 struct SectionLanes {
-    __m128d b0, b1, b2, a1, a2, s1, s2;
+    __m128 b0, s1;
+    __m128d b1, b2, a1, a2, s2;
 
     SectionLanes(const CPowerAmpChannel::Section& l, const CPowerAmpChannel::Section& r)
-        : b0(brv::WidenStereo(l.c.b0, r.c.b0)), b1(brv::WidenStereo(l.c.b1, r.c.b1)),
-          b2(brv::WidenStereo(l.c.b2, r.c.b2)), a1(brv::WidenStereo(l.c.a1, r.c.a1)),
-          a2(brv::WidenStereo(l.c.a2, r.c.a2)), s1(brv::WidenStereo(l.s1, r.s1)), s2(brv::WidenStereo(l.s2, r.s2))
+        : b0(_mm_setr_ps(l.c.b0, r.c.b0, 0, 0)), s1(_mm_setr_ps(l.s1, r.s1, 0, 0)),
+          b1(brv::WidenStereo(l.c.b1, r.c.b1)), b2(brv::WidenStereo(l.c.b2, r.c.b2)),
+          a1(brv::WidenStereo(l.c.a1, r.c.a1)), a2(brv::WidenStereo(l.c.a2, r.c.a2)),
+          s2(brv::WidenStereo(l.s2, r.s2))
     {
     }
-    __m128d Run(__m128d x)
+    __m128 Run(__m128 x)
     {
-        const __m128d u = brv::RoundToFloat(_mm_mul_pd(b0, x));
-        const __m128d y = brv::RoundToFloat(_mm_add_pd(u, s1));
-        s1 = brv::RoundToFloat(_mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, u), _mm_mul_pd(a1, y)), s2));
-        s2 = brv::RoundToFloat(_mm_sub_pd(_mm_mul_pd(b2, u), _mm_mul_pd(a2, y)));
+        const __m128 u = _mm_mul_ps(b0, x);
+        const __m128 y = _mm_add_ps(u, s1);
+        const __m128d ud = _mm_cvtps_pd(u), yd = _mm_cvtps_pd(y);
+        s1 = _mm_cvtpd_ps(_mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, ud), _mm_mul_pd(a1, yd)), s2));
+        s2 = brv::RoundToFloat(_mm_sub_pd(_mm_mul_pd(b2, ud), _mm_mul_pd(a2, yd)));
         return y;
     }
     void Store(CPowerAmpChannel::Section& l, CPowerAmpChannel::Section& r) const
     {
-        const __m128 f1 = _mm_cvtpd_ps(s1), f2 = _mm_cvtpd_ps(s2);
-        l.s1 = _mm_cvtss_f32(f1);
-        r.s1 = _mm_cvtss_f32(_mm_shuffle_ps(f1, f1, 1));
+        const __m128 f2 = _mm_cvtpd_ps(s2);
+        l.s1 = _mm_cvtss_f32(s1);
+        r.s1 = _mm_cvtss_f32(_mm_shuffle_ps(s1, s1, 1));
         l.s2 = _mm_cvtss_f32(f2);
         r.s2 = _mm_cvtss_f32(_mm_shuffle_ps(f2, f2, 1));
     }
@@ -217,29 +223,41 @@ void CPowerAmpChannel::ProcessStereo(CPowerAmpChannel& left, CPowerAmpChannel& r
     SectionLanes input(left.inputSection, right.inputSection);
     SectionLanes push(left.pushSection, right.pushSection);
     SectionLanes pull(left.pullSection, right.pullSection);
-    const __m128d drive = brv::WidenStereo(left.driveGain, right.driveGain);
+    const __m128 drive = _mm_setr_ps(left.driveGain, right.driveGain, 0, 0);
     const __m128d clipper = brv::WidenStereo(left.clipperScale, right.clipperScale);
-    const __m128d makeup = brv::WidenStereo(left.makeupGain, right.makeupGain);
+    const __m128 makeup = _mm_setr_ps(left.makeupGain, right.makeupGain, 0, 0);
     const PaddedCurve<64>& tubeL = PaddedTube(left.tubeCurve);
     const PaddedCurve<64>& tubeR = PaddedTube(right.tubeCurve);
-    for (int n = 0; n < frames; ++n) {
-        const __m128d x = brv::LoadStereo(inL, inR, n);
-        const __m128d g = _mm_cvtps_pd(brv::FlushSubnormals(_mm_cvtpd_ps(_mm_mul_pd(x, drive))));
-        const __m128d y0 = brv::FlushFloatSubnormals(presence.Run(g));
-        __m128d y1 = input.Run(y0);
-
-        // Both paths of the splitter read the same row.
-        const RowLanes split(y1, kSplitterIndexing);
-        const __m128d fA = brv::RoundToFloat(EvalRowLanes(kPaddedSplitterA.row[split.left], kPaddedSplitterA.row[split.right], y1));
-        const __m128d fB = brv::RoundToFloat(EvalRowLanes(kPaddedSplitterB.row[split.left], kPaddedSplitterB.row[split.right], y1));
-        const __m128d yA = push.Run(fA);
-        const __m128d yB = pull.Run(fB);
-
-        const __m128d tA = brv::RoundToFloat(EvalCurveLanes(tubeL, tubeR, kTubeIndexing, yA));
-        const __m128d tB = brv::RoundToFloat(EvalCurveLanes(tubeL, tubeR, kTubeIndexing, yB));
-        const __m128d v = brv::RoundToFloat(_mm_mul_pd(_mm_sub_pd(tA, tB), clipper));
-        const __m128d curve = brv::RoundToFloat(EvalCurveLanes(kPaddedOutput, kPaddedOutput, kOutputIndexing, v));
-        brv::StoreStereo(_mm_mul_pd(makeup, curve), outL, outR, n);
+    // A chunk at a time, stage by stage: each loop's chains are then short
+    // enough for the processor to overlap its frames, and its sections'
+    // states stay in registers.
+    constexpr int kChunk = 64;
+    __m128 y1s[kChunk], yAs[kChunk], yBs[kChunk];
+    for (int start = 0; start < frames; start += kChunk) {
+        const int count = std::min(kChunk, frames - start);
+        for (int k = 0; k < count; ++k) {
+            const __m128 g = brv::FlushSubnormals(_mm_mul_ps(brv::LoadStereoFloats(inL, inR, start + k), drive));
+            y1s[k] = input.Run(brv::FlushSubnormals(presence.Run(g)));
+        }
+        for (int k = 0; k < count; ++k) {
+            // Both paths of the splitter read the same row.
+            const RowLanes split(y1s[k], kSplitterIndexing);
+            const WideRow* a = kPaddedSplitterA.row;
+            const WideRow* b = kPaddedSplitterB.row;
+            yAs[k] = _mm_cvtpd_ps(EvalRowLanes(a[split.left], a[split.right], split.v));
+            yBs[k] = _mm_cvtpd_ps(EvalRowLanes(b[split.left], b[split.right], split.v));
+        }
+        for (int k = 0; k < count; ++k) {
+            yAs[k] = push.Run(yAs[k]);
+            yBs[k] = pull.Run(yBs[k]);
+        }
+        for (int k = 0; k < count; ++k) {
+            const __m128d tA = brv::RoundToFloat(EvalCurveLanes(tubeL, tubeR, kTubeIndexing, yAs[k]));
+            const __m128d tB = brv::RoundToFloat(EvalCurveLanes(tubeL, tubeR, kTubeIndexing, yBs[k]));
+            const __m128 v = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(tA, tB), clipper));
+            const __m128 curve = _mm_cvtpd_ps(EvalCurveLanes(kPaddedOutput, kPaddedOutput, kOutputIndexing, v));
+            brv::StoreStereoFloats(_mm_mul_ps(makeup, curve), outL, outR, start + k);
+        }
     }
     presence.Store(left.presenceSection, right.presenceSection);
     input.Store(left.inputSection, right.inputSection);

@@ -45,19 +45,24 @@ struct PaddedCurve {
     }
 };
 
-// Both lanes' rows of a padded curve. `v` is clamped to the indexing's
-// bounds, which changes no lane on the table and keeps every other one off it
-// on its side; NaN goes to the low side, since the maximum returns its second
-// operand for NaN, as CurveRowIndex sends NaN to the low clamp.
+// Both lanes' rows of a padded curve, for float inputs in the two low lanes.
+// The input is clamped to the indexing's bounds, which changes no lane on the
+// table and keeps every other one off it on its side; NaN goes to the low
+// side, since the maximum returns its second operand for NaN, as
+// CurveRowIndex sends NaN to the low clamp.
 struct RowLanes {
     int left, right;
+    __m128d v;   // the clamped input, widened for the cubic
 
-    RowLanes(__m128d& v, const CurveIndexing& ix)
+    RowLanes(__m128 input, const CurveIndexing& ix)
     {
-        v = _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(ix.below)), _mm_set1_pd(ix.above));
-        // The scales are powers of two, so scaling the clamped input clamps
-        // the scaled one exactly.
-        __m128i i = _mm_add_epi32(_mm_cvttpd_epi32(_mm_mul_pd(v, _mm_set1_pd(ix.scale))), _mm_set1_epi32(ix.pre));
+        const __m128 clamped =
+            _mm_min_ps(_mm_max_ps(input, _mm_set1_ps(float(ix.below))), _mm_set1_ps(float(ix.above)));
+        v = _mm_cvtps_pd(clamped);
+        // The scales are powers of two and the clamped inputs small, so the
+        // product in float is the one in double.
+        __m128i i = _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(clamped, _mm_set1_ps(float(ix.scale)))),
+                                  _mm_set1_epi32(ix.pre));
         // Arithmetic shift: a floor division, as the row layout expects.
         i = _mm_add_epi32(_mm_sra_epi32(i, _mm_cvtsi32_si128(ix.shift)), _mm_set1_epi32(ix.offset + 1));
         left = _mm_cvtsi128_si32(i);
@@ -78,10 +83,10 @@ inline __m128d EvalRowLanes(const WideRow& l, const WideRow& r, __m128d v)
 // EvalCurve(rows, Rows, CurveRowIndex(v, ...), v, low, high) per lane.
 template <int Rows>
 inline __m128d EvalCurveLanes(const PaddedCurve<Rows>& left, const PaddedCurve<Rows>& right, const CurveIndexing& ix,
-                              __m128d v)
+                              __m128 v)
 {
     const RowLanes r(v, ix);
-    return EvalRowLanes(left.row[r.left], right.row[r.right], v);
+    return EvalRowLanes(left.row[r.left], right.row[r.right], r.v);
 }
 
 // The power amp's tables, padded (PowerAmpGuitarDSP.cpp).

@@ -25,9 +25,10 @@ uint64_t Bits(double v)
 std::vector<double> Inputs()
 {
     const float inf = std::numeric_limits<float>::infinity();
-    std::vector<double> v = {0.0, -0.0, inf, -inf, std::numeric_limits<float>::quiet_NaN(),
-                             std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
-                             std::numeric_limits<float>::denorm_min(), -1e-40, 1e9, -1e9, 3e9, -3e9};
+    const std::vector<float> specials = {0.0f, -0.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(),
+                                         std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                                         std::numeric_limits<float>::denorm_min(), -1e-40f, 1e9f, -1e9f, 3e9f, -3e9f};
+    std::vector<double> v(specials.begin(), specials.end());
     for (int k = -256 * 70; k <= 256 * 210; ++k) {
         const float m = float(k) / 256;
         for (float x : {std::nextafter(m, -inf), m, std::nextafter(m, inf)})
@@ -64,7 +65,7 @@ void ExpectScalarResults(const char* name, const PaddedCurve<Rows>& curve, const
     for (size_t i = 0; i < in.size() && failures < 5; ++i) {
         const double v[2] = {in[i], in[in.size() - 1 - i]};
         double lanes[2];
-        _mm_storeu_pd(lanes, EvalCurveLanes(curve, curve, indexing, _mm_loadu_pd(v)));
+        _mm_storeu_pd(lanes, EvalCurveLanes(curve, curve, indexing, _mm_setr_ps(float(v[0]), float(v[1]), 0, 0)));
         for (int k = 0; k < 2; ++k) {
             const double want = scalar(v[k]);
             if (Bits(lanes[k]) != Bits(want)) {
@@ -79,9 +80,12 @@ void ExpectScalarResults(const char* name, const PaddedCurve<Rows>& curve, const
 
 TEST(PowerAmpLanes, CurvesMatchTheScalarLookupOnEveryRowEdge)
 {
-    ExpectScalarResults("splitter A", kPaddedSplitterA, kSplitterIndexing, [](double v) { return SplitterPath(v, true); });
-    ExpectScalarResults("splitter B", kPaddedSplitterB, kSplitterIndexing, [](double v) { return SplitterPath(v, false); });
-    ExpectScalarResults("EL34", kPaddedEL34, kTubeIndexing, [](double v) { return Tube(kTubeEL34Rows, kPaddedEL34, v); });
+    ExpectScalarResults("splitter A", kPaddedSplitterA, kSplitterIndexing,
+                        [](double v) { return SplitterPath(v, true); });
+    ExpectScalarResults("splitter B", kPaddedSplitterB, kSplitterIndexing,
+                        [](double v) { return SplitterPath(v, false); });
+    ExpectScalarResults("EL34", kPaddedEL34, kTubeIndexing,
+                        [](double v) { return Tube(kTubeEL34Rows, kPaddedEL34, v); });
     ExpectScalarResults("6L6", kPadded6L6, kTubeIndexing, [](double v) { return Tube(kTube6L6Rows, kPadded6L6, v); });
     ExpectScalarResults("output", kPaddedOutput, kOutputIndexing, CPowerAmpChannel::OutputCurve);
 }
@@ -101,7 +105,8 @@ TEST(PowerAmpLanes, ChannelsKeepTheirOwnSettings)
         inL[n] = float(0.8 * std::sin(0.031 * double(n)));
         inR[n] = float(0.3 * std::sin(0.007 * double(n)) + 0.2 * std::sin(0.19 * double(n)));
     }
-    std::vector<float> mixedL(inL.size()), mixedR(inL.size()), aloneL(inL.size()), aloneR(inL.size()), spare(inL.size());
+    const size_t size = inL.size();
+    std::vector<float> mixedL(size), mixedR(size), aloneL(size), aloneR(size), spare(size);
     CPowerAmpChannel l = channel(0, 0.2f, 80), r = channel(3, 0.9f, 35);
     CPowerAmpChannel::ProcessStereo(l, r, inL.data(), inR.data(), mixedL.data(), mixedR.data(), int(inL.size()));
     CPowerAmpChannel l1 = channel(0, 0.2f, 80), l2 = channel(0, 0.2f, 80);
