@@ -229,35 +229,56 @@ void CPowerAmpChannel::ProcessStereo(CPowerAmpChannel& left, CPowerAmpChannel& r
     const PaddedCurve<64>& tubeL = PaddedTube(left.tubeCurve);
     const PaddedCurve<64>& tubeR = PaddedTube(right.tubeCurve);
     // A chunk at a time, stage by stage: each loop's chains are then short
-    // enough for the processor to overlap its frames, and its sections'
-    // states stay in registers.
-    constexpr int kChunk = 64;
-    __m128 y1s[kChunk], yAs[kChunk], yBs[kChunk];
-    for (int start = 0; start < frames; start += kChunk) {
-        const int count = std::min(kChunk, frames - start);
-        for (int k = 0; k < count; ++k) {
-            const __m128 g = brv::FlushSubnormals(_mm_mul_ps(brv::LoadStereoFloats(inL, inR, start + k), drive));
-            y1s[k] = input.Run(brv::FlushSubnormals(presence.Run(g)));
+    // enough for the processor to overlap its frames, and the sections'
+    // states stay in registers. The sections behind the splitter run a chunk
+    // later than those in front of it, so that the two recurrences share a
+    // loop.
+    constexpr int kChunk = 32;
+    __m128 y1s[kChunk], fAs[kChunk], fBs[kChunk], yAs[kChunk], yBs[kChunk], vs[kChunk];
+    auto frontSections = [&](int k, int n) {
+        const __m128 g = brv::FlushSubnormals(_mm_mul_ps(brv::LoadStereoFloats(inL, inR, n), drive));
+        y1s[k] = input.Run(brv::FlushSubnormals(presence.Run(g)));
+    };
+    auto splitter = [&](int k) {
+        // Both paths read the same row.
+        const RowLanes r(y1s[k], kSplitterIndexing);
+        const WideRow* a = kPaddedSplitterA.row;
+        const WideRow* b = kPaddedSplitterB.row;
+        fAs[k] = _mm_cvtpd_ps(EvalRowLanes(a[r.left], a[r.right], r.v));
+        fBs[k] = _mm_cvtpd_ps(EvalRowLanes(b[r.left], b[r.right], r.v));
+    };
+    auto backSections = [&](int k) {
+        yAs[k] = push.Run(fAs[k]);
+        yBs[k] = pull.Run(fBs[k]);
+    };
+    auto tubes = [&](int k) {
+        const __m128d tA = brv::RoundToFloat(EvalCurveLanes(tubeL, tubeR, kTubeIndexing, yAs[k]));
+        const __m128d tB = brv::RoundToFloat(EvalCurveLanes(tubeL, tubeR, kTubeIndexing, yBs[k]));
+        vs[k] = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(tA, tB), clipper));
+    };
+    auto outputStage = [&](int k, int n) {
+        const __m128 curve = _mm_cvtpd_ps(EvalCurveLanes(kPaddedOutput, kPaddedOutput, kOutputIndexing, vs[k]));
+        brv::StoreStereoFloats(_mm_mul_ps(makeup, curve), outL, outR, n);
+    };
+    int owed = 0;   // frames of the chunk before, past the splitter only
+    for (int start = 0; start < frames + kChunk; start += kChunk) {
+        const int count = std::max(0, std::min(kChunk, frames - start));
+        const int both = std::min(count, owed);
+        for (int k = 0; k < both; ++k) {
+            frontSections(k, start + k);
+            backSections(k);
         }
-        for (int k = 0; k < count; ++k) {
-            // Both paths of the splitter read the same row.
-            const RowLanes split(y1s[k], kSplitterIndexing);
-            const WideRow* a = kPaddedSplitterA.row;
-            const WideRow* b = kPaddedSplitterB.row;
-            yAs[k] = _mm_cvtpd_ps(EvalRowLanes(a[split.left], a[split.right], split.v));
-            yBs[k] = _mm_cvtpd_ps(EvalRowLanes(b[split.left], b[split.right], split.v));
-        }
-        for (int k = 0; k < count; ++k) {
-            yAs[k] = push.Run(yAs[k]);
-            yBs[k] = pull.Run(yBs[k]);
-        }
-        for (int k = 0; k < count; ++k) {
-            const __m128d tA = brv::RoundToFloat(EvalCurveLanes(tubeL, tubeR, kTubeIndexing, yAs[k]));
-            const __m128d tB = brv::RoundToFloat(EvalCurveLanes(tubeL, tubeR, kTubeIndexing, yBs[k]));
-            const __m128 v = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(tA, tB), clipper));
-            const __m128 curve = _mm_cvtpd_ps(EvalCurveLanes(kPaddedOutput, kPaddedOutput, kOutputIndexing, v));
-            brv::StoreStereoFloats(_mm_mul_ps(makeup, curve), outL, outR, start + k);
-        }
+        for (int k = both; k < count; ++k)
+            frontSections(k, start + k);
+        for (int k = both; k < owed; ++k)
+            backSections(k);
+        for (int k = 0; k < owed; ++k)
+            tubes(k);
+        for (int k = 0; k < owed; ++k)
+            outputStage(k, start - kChunk + k);
+        for (int k = 0; k < count; ++k)
+            splitter(k);
+        owed = count;
     }
     presence.Store(left.presenceSection, right.presenceSection);
     input.Store(left.inputSection, right.inputSection);

@@ -8,6 +8,8 @@
 
 #include <emmintrin.h>
 
+#include <cstdint>
+
 struct WideRow {
     double a, b, c, d;
 };
@@ -51,7 +53,7 @@ struct PaddedCurve {
 // side, since the maximum returns its second operand for NaN, as
 // CurveRowIndex sends NaN to the low clamp.
 struct RowLanes {
-    int left, right;
+    uint32_t left, right;
     __m128d v;   // the clamped input, widened for the cubic
 
     RowLanes(__m128 input, const CurveIndexing& ix)
@@ -65,8 +67,10 @@ struct RowLanes {
                                   _mm_set1_epi32(ix.pre));
         // Arithmetic shift: a floor division, as the row layout expects.
         i = _mm_add_epi32(_mm_sra_epi32(i, _mm_cvtsi32_si128(ix.shift)), _mm_set1_epi32(ix.offset + 1));
-        left = _mm_cvtsi128_si32(i);
-        right = _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1));
+        // Rows of a padded curve are never negative.
+        const uint64_t both = uint64_t(_mm_cvtsi128_si64(i));
+        left = uint32_t(both);
+        right = uint32_t(both >> 32);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -116,4 +117,35 @@ TEST(PowerAmpLanes, ChannelsKeepTheirOwnSettings)
     EXPECT_EQ(std::memcmp(mixedL.data(), aloneL.data(), inL.size() * sizeof(float)), 0);
     EXPECT_EQ(std::memcmp(mixedR.data(), aloneR.data(), inL.size() * sizeof(float)), 0);
     EXPECT_NE(std::memcmp(mixedL.data(), mixedR.data(), inL.size() * sizeof(float)), 0);
+}
+
+// The stages run a chunk apart; any split of the input into blocks, short or
+// long, whole chunks or not, renders the same output.
+TEST(PowerAmpLanes, OutputDoesNotDependOnTheBlockSize)
+{
+    auto render = [](int block) {
+        CPowerAmpChannel l, r;
+        for (CPowerAmpChannel* c : {&l, &r}) {
+            c->SetType(2);
+            c->SetPresence(0.7f);
+            c->SetVolume(90);
+        }
+        const int frames = 1500;
+        std::vector<float> inL(frames), inR(frames), outL(frames), outR(frames);
+        for (int n = 0; n < frames; ++n) {
+            inL[n] = float(0.9 * std::sin(0.05 * n) * std::exp(-0.002 * n));
+            inR[n] = float(0.5 * std::sin(0.013 * n + 1));
+        }
+        for (int start = 0; start < frames; start += block) {
+            const int n = std::min(block, frames - start);
+            CPowerAmpChannel::ProcessStereo(l, r, &inL[start], &inR[start], &outL[start], &outR[start], n);
+        }
+        outL.insert(outL.end(), outR.begin(), outR.end());
+        return outL;
+    };
+    const std::vector<float> whole = render(1500);
+    for (int block : {1, 2, 37, 63, 64, 65, 128, 129, 1000}) {
+        const std::vector<float> split = render(block);
+        EXPECT_EQ(std::memcmp(split.data(), whole.data(), whole.size() * sizeof(float)), 0) << block;
+    }
 }
