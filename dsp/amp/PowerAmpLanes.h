@@ -36,8 +36,8 @@ struct PaddedCurve {
     template <class RowAt>
     PaddedCurve(RowAt rowAt, double low, double high)
     {
-        // A clamp row's cubic on a finite input adds +0 three times to its
-        // clamp, which leaves the clamp exactly.
+        // A clamp row's cubic on a finite input is a zero plus the clamp,
+        // which is the clamp exactly (none is zero).
         row[0] = {0, 0, 0, low};
         for (int i = 0; i < Rows; ++i) {
             const CurveRow& r = rowAt(i);

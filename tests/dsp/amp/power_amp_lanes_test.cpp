@@ -38,21 +38,20 @@ std::vector<double> Inputs()
     return v;
 }
 
-// The clamps of a tube's padded table are its low and high ones; the
-// splitter and output curves are evaluated as the scalar code does.
+// The curves as the scalar code evaluates them, with their clamps.
 double SplitterPath(double v, bool pathA)
 {
     const int r = CurveRowIndex(v, 32, 0, 5, 16, 32);
     if (r < 0)
-        return pathA ? kPaddedSplitterA.row[0].d : kPaddedSplitterB.row[0].d;
+        return pathA ? double(141.77133f) : double(-192.22488f);
     if (r > 31)
-        return pathA ? kPaddedSplitterA.row[33].d : kPaddedSplitterB.row[33].d;
+        return pathA ? double(-192.0067f) : double(141.77165f);
     return EvalCurveRow(pathA ? kPhaseSplitterRows[r].pathA : kPhaseSplitterRows[r].pathB, v);
 }
 
-double Tube(const CurveRow* rows, const PaddedCurve<64>& padded, double v)
+double Tube(const CurveRow* rows, double low, double high, double v)
 {
-    return EvalCurve(rows, 64, CurveRowIndex(v, 1, 56, 2, 0, 64), v, padded.row[0].d, padded.row[65].d);
+    return EvalCurve(rows, 64, CurveRowIndex(v, 1, 56, 2, 0, 64), v, low, high);
 }
 
 // Each lane gives what the scalar row lookup and its clamps give, bit for
@@ -86,8 +85,9 @@ TEST(PowerAmpLanes, CurvesMatchTheScalarLookupOnEveryRowEdge)
     ExpectScalarResults("splitter B", kPaddedSplitterB, kSplitterIndexing,
                         [](double v) { return SplitterPath(v, false); });
     ExpectScalarResults("EL34", kPaddedEL34, kTubeIndexing,
-                        [](double v) { return Tube(kTubeEL34Rows, kPaddedEL34, v); });
-    ExpectScalarResults("6L6", kPadded6L6, kTubeIndexing, [](double v) { return Tube(kTube6L6Rows, kPadded6L6, v); });
+                        [](double v) { return Tube(kTubeEL34Rows, double(8.612871e-07f), double(0.84343332f), v); });
+    ExpectScalarResults("6L6", kPadded6L6, kTubeIndexing,
+                        [](double v) { return Tube(kTube6L6Rows, double(4.3225289e-05f), double(0.89545482f), v); });
     ExpectScalarResults("output", kPaddedOutput, kOutputIndexing, CPowerAmpChannel::OutputCurve);
 }
 // The lanes share no setting: each channel's output is what it is with the
