@@ -29,7 +29,7 @@ constexpr CurveIndexing kTubeIndexing{1, 56, 2, 0, -60, 200};
 constexpr CurveIndexing kOutputIndexing{256, 0, 5, 8, -1.125, 1};
 
 template <int Rows>
-struct PaddedCurve {
+struct alignas(64) PaddedCurve {
     WideRow row[Rows + 2];
 
     // `rowAt(i)` is the table's row i.
@@ -68,9 +68,8 @@ struct RowLanes {
         // Arithmetic shift: a floor division, as the row layout expects.
         i = _mm_add_epi32(_mm_sra_epi32(i, _mm_cvtsi32_si128(ix.shift)), _mm_set1_epi32(ix.offset + 1));
         // Rows of a padded curve are never negative.
-        const uint64_t both = uint64_t(_mm_cvtsi128_si64(i));
-        left = uint32_t(both);
-        right = uint32_t(both >> 32);
+        left = uint32_t(_mm_cvtsi128_si32(i));
+        right = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1)));
     }
 };
 
