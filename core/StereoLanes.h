@@ -36,4 +36,24 @@ inline __m128 FlushSubnormals(__m128 f)
     return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128())), f);
 }
 
+// Phasers.
+// Both lanes rounded to float with FlushSubnormals, widened back to double.
+// Branches rather than masks: in a recurrence through it a mask would lengthen
+// every step, while the branches are predicted, zero lanes being rare in a
+// signal and all there is in silence, where the zero lanes also break the
+// dependency.
+inline __m128d RoundToFloatFlushed(__m128d v)
+{
+    const __m128 f = _mm_cvtpd_ps(v);
+    const __m128i exponent = _mm_and_si128(_mm_castps_si128(f), _mm_set1_epi32(0x7F800000));
+    const __m128i zero = _mm_cmpeq_epi32(exponent, _mm_setzero_si128());
+    const __m128d wide = _mm_cvtps_pd(f);
+    const int zeroLanes = _mm_movemask_ps(_mm_castsi128_ps(zero)) & 3;
+    if (zeroLanes == 0)
+        return wide;
+    if (zeroLanes == 3)
+        return _mm_setzero_pd();
+    return _mm_andnot_pd(_mm_castsi128_pd(_mm_unpacklo_epi32(zero, zero)), wide);
+}
+
 } // namespace brv

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/Numerics.h"
+#include "core/StereoLanes.h"
 #include "dsp/modulation_time/FilterStages.h"
+#include "dsp/modulation_time/LFO.h"
 
 // The swept allpass chain of the phasers: per channel six first-order allpass
 // stages with one common coefficient, fed back from the last stage to the
@@ -13,10 +15,64 @@ struct CPhaserChain {
     void Configure(double sampleRate, float depth, float resonance);
     // Stage coefficient for the oscillator value v (-1..1); the sweep position
     // is used as the fraction directly, without a tangent.
-    float Coefficient(float v) const
+    float Coefficient(float v) const { return Coefficient(v, sweepSpan, sweepMinimum); }
+    static float Coefficient(float v, float span, float minimum)
     {
-        const float x = (v + 1.0f) * 0.5f * sweepSpan + sweepMinimum;
+        const float x = (v + 1.0f) * 0.5f * span + minimum;
         return float((double(x) - 1.0) / (double(x) + 1.0));
+    }
+
+    // `frames` frames of both channels, left in the low lane, each frame on
+    // the coefficient of `lfo`'s value, which then ticks once. Per frame
+    // body(x, run) gets the two inputs as floats and returns the two outputs
+    // as floats; run(u) takes the chain's input (floats widened to double)
+    // through both channels' stages and returns the last stage's output.
+    // States, feedback memories and oscillator stay in registers through the
+    // block.
+    template <class Body>
+    void Process(float** in, float** out, int frames, CLFO& lfo, Body&& body)
+    {
+        if (frames <= 0)
+            return;
+        const float* inLeft = in[0];
+        const float* inRight = in[1];
+        float* outLeft = out[0];
+        float* outRight = out[1];
+        const float span = sweepSpan, minimum = sweepMinimum;
+        const __m128d fb = _mm_set1_pd(double(feedback));
+        __m128d memory = brv::WidenStereo(feedbackMemory[0], feedbackMemory[1]);
+        __m128d s0 = StageStates(0), s1 = StageStates(1), s2 = StageStates(2), s3 = StageStates(3),
+                s4 = StageStates(4), s5 = StageStates(5);
+        CLFO sweep = lfo;
+        float a = 0;
+        for (int i = 0; i < frames; ++i) {
+            a = Coefficient(sweep.value, span, minimum);
+            sweep.Tick();
+            const __m128d g = _mm_set1_pd(double(a));
+            // Both inputs first: a host may pass one buffer for several channels.
+            const __m128 x = _mm_unpacklo_ps(_mm_load_ss(inLeft + i), _mm_load_ss(inRight + i));
+            const __m128 y = body(x, [&](__m128d input) {
+                __m128d u = brv::RoundToFloat(_mm_add_pd(_mm_mul_pd(memory, fb), input));
+                Stage(g, u, s0);
+                Stage(g, u, s1);
+                Stage(g, u, s2);
+                Stage(g, u, s3);
+                Stage(g, u, s4);
+                Stage(g, u, s5);
+                memory = u;
+                return u;
+            });
+            _mm_store_ss(outLeft + i, y);
+            _mm_store_ss(outRight + i, _mm_shuffle_ps(y, y, 1));
+        }
+        lfo = sweep;
+        const __m128d states[kStages] = {s0, s1, s2, s3, s4, s5};
+        for (int s = 0; s < kStages; ++s) {
+            brv::StoreStereo(states[s], &stages[s].state, &stages[kStages + s].state, 0);
+            stages[s].SetCoefficient(a);
+            stages[kStages + s].SetCoefficient(a);
+        }
+        brv::StoreStereo(memory, &feedbackMemory[0], &feedbackMemory[1], 0);
     }
     // One sample of `channel` (0 or 1) through its stages with coefficient a;
     // returns the last stage's output.
@@ -33,12 +89,29 @@ struct CPhaserChain {
         feedbackMemory[channel] = u;
         return u;
     }
+    // The phasers' mix of the chain output u (floats widened to double) with
+    // the input x, in float: wet u + dry x.
+    static __m128 Mix(__m128d u, __m128 x, __m128 wet, __m128 dry)
+    {
+        return _mm_add_ps(_mm_mul_ps(wet, _mm_cvtpd_ps(u)), _mm_mul_ps(dry, x));
+    }
     // Stage states and feedback memories to 0.
     void Clear();
 
     float sweepSpan = 0;
     float feedback = 0;
     float sweepMinimum = 0;
-    CAllpassStage stages[2 * kStages];
+    CAllpassStage stages[2 * kStages];   // left's six, then right's
     float feedbackMemory[2] = {0, 0};
+
+private:
+    __m128d StageStates(int s) const { return brv::WidenStereo(stages[s].state, stages[kStages + s].state); }
+    // One allpass stage of both channels: y = g u + state, flushed;
+    // state = u - y g; u becomes y.
+    static void Stage(__m128d g, __m128d& u, __m128d& state)
+    {
+        const __m128d y = brv::RoundToFloatFlushed(_mm_add_pd(_mm_mul_pd(g, u), state));
+        state = brv::RoundToFloat(_mm_sub_pd(u, _mm_mul_pd(y, g)));
+        u = y;
+    }
 };
