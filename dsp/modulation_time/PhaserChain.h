@@ -74,21 +74,6 @@ struct CPhaserChain {
         }
         brv::StoreStereo(memory, &feedbackMemory[0], &feedbackMemory[1], 0);
     }
-    // One sample of `channel` (0 or 1) through its stages with coefficient a;
-    // returns the last stage's output.
-    float Run(int channel, float a, float input)
-    {
-        float u = float(double(feedbackMemory[channel]) * feedback + input);
-        CAllpassStage* stage = stages + channel * kStages;
-        for (int s = 0; s < kStages; ++s, ++stage) {
-            stage->SetCoefficient(a);
-            const float y = brv::FlushSubnormal(float(double(a) * u + stage->state));
-            stage->state = float(double(u) - double(y) * a);
-            u = y;
-        }
-        feedbackMemory[channel] = u;
-        return u;
-    }
     // The phasers' mix of the chain output u (floats widened to double) with
     // the input x, in float: wet u + dry x.
     static __m128 Mix(__m128d u, __m128 x, __m128 wet, __m128 dry)
