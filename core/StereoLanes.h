@@ -38,10 +38,10 @@ inline __m128 FlushSubnormals(__m128 f)
 
 // Phasers.
 // Both lanes rounded to float with FlushSubnormals, widened back to double.
-// Branches rather than masks: in a recurrence through it a mask would lengthen
-// every step, while the branches are predicted, zero lanes being rare in a
-// signal and all there is in silence, where the zero lanes also break the
-// dependency.
+// Branches rather than a mask: in a recurrence through it a mask would
+// lengthen every step, while the branches are predicted (zero lanes are rare
+// in a signal and all there is in a silent channel), and a lane set to 0 no
+// longer waits for its value.
 inline __m128d RoundToFloatFlushed(__m128d v)
 {
     const __m128 f = _mm_cvtpd_ps(v);
@@ -53,7 +53,8 @@ inline __m128d RoundToFloatFlushed(__m128d v)
         return wide;
     if (zeroLanes == 3)
         return _mm_setzero_pd();
-    return _mm_andnot_pd(_mm_castsi128_pd(_mm_unpacklo_epi32(zero, zero)), wide);
+    return zeroLanes == 1 ? _mm_unpackhi_pd(_mm_setzero_pd(), wide)   // (0, right)
+                          : _mm_move_sd(_mm_setzero_pd(), wide);      // (left, 0)
 }
 
 } // namespace brv
