@@ -98,21 +98,21 @@ void CBRVPhaserBassDSP::Process(float** in, float** out, float* inPeaks, float* 
         // Both channels' filters as the two lanes of local copies.
         brv::CStereoSection split(inputFilter), wetFilter(outputFilter);
         const __m128d dryWide = _mm_set1_pd(double(dryGain));
-        chain.Process(in, out, frames, lfo, [&](__m128 x, auto&& run) {
-            const __m128d high = split.Process(_mm_cvtps_pd(x));
-            const __m128 highFloat = _mm_cvtpd_ps(high);
-            const __m128 low = _mm_sub_ps(x, highFloat);
-            const __m128 wetPart = _mm_mul_ps(_mm_cvtpd_ps(wetFilter.Process(run(high))), wet);
-            return _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(_mm_mul_pd(high, dryWide), _mm_cvtps_pd(low)),
-                                           _mm_cvtps_pd(wetPart)));
-        });
+        chain.Process(
+            in, out, frames, lfo, [&](__m128 x) { return split.Process(_mm_cvtps_pd(x)); },
+            [&](__m128 x, __m128d high, __m128d u) {
+                const __m128 low = _mm_sub_ps(x, _mm_cvtpd_ps(high));
+                const __m128 wetPart = _mm_mul_ps(_mm_cvtpd_ps(wetFilter.Process(u)), wet);
+                return _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(_mm_mul_pd(high, dryWide), _mm_cvtps_pd(low)),
+                                               _mm_cvtps_pd(wetPart)));
+            });
         split.Store(inputFilter);
         wetFilter.Store(outputFilter);
     } else {
         // The filters keep their states.
-        chain.Process(in, out, frames, lfo, [&](__m128 x, auto&& run) {
-            return CPhaserChain::Mix(run(_mm_cvtps_pd(x)), x, wet, dry);
-        });
+        chain.Process(
+            in, out, frames, lfo, [](__m128 x) { return _mm_cvtps_pd(x); },
+            [&](__m128 x, __m128d, __m128d u) { return CPhaserChain::Mix(u, x, wet, dry); });
     }
     EndProcess(out, inPeaks, outPeaks, frames);
 }

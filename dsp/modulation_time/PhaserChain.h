@@ -24,13 +24,16 @@ struct CPhaserChain {
 
     // `frames` frames of both channels, left in the low lane, each frame on
     // the coefficient of `lfo`'s value, which then ticks once. Per frame
-    // body(x, run) gets the two inputs as floats and returns the two outputs
-    // as floats; run(u) takes the chain's input (floats widened to double)
-    // through both channels' stages and returns the last stage's output.
-    // States, feedback memories and oscillator stay in registers through the
-    // block.
-    template <class Body>
-    void Process(float** in, float** out, int frames, CLFO& lfo, Body&& body)
+    // front(x) takes the two inputs (floats) to the chain's input (floats
+    // widened to double), and back(x, input, u) returns the two outputs
+    // (floats) from the inputs, the chain's input and its output u. States,
+    // feedback memories and oscillator stay in registers through the block.
+    //
+    // Both run outside the chain's recurrence, on states of their own, so
+    // they are placed after a later frame's chain: the processor, serving the
+    // oldest operations first, then never makes the chain wait for them.
+    template <class Front, class Back>
+    void Process(float** in, float** out, int frames, CLFO& lfo, Front&& front, Back&& back)
     {
         if (frames <= 0)
             return;
@@ -45,26 +48,41 @@ struct CPhaserChain {
                 s4 = StageStates(4), s5 = StageStates(5);
         CLFO sweep = lfo;
         float a = 0;
-        for (int i = 0; i < frames; ++i) {
-            a = Coefficient(sweep.value, span, minimum);
-            sweep.Tick();
+        auto chain = [&](__m128d input) {
             const __m128d g = _mm_set1_pd(double(a));
-            // Both inputs first: a host may pass one buffer for several channels.
-            const __m128 x = _mm_unpacklo_ps(_mm_load_ss(inLeft + i), _mm_load_ss(inRight + i));
-            const __m128 y = body(x, [&](__m128d input) {
-                __m128d u = brv::RoundToFloat(_mm_add_pd(_mm_mul_pd(memory, fb), input));
-                Stage(g, u, s0);
-                Stage(g, u, s1);
-                Stage(g, u, s2);
-                Stage(g, u, s3);
-                Stage(g, u, s4);
-                Stage(g, u, s5);
-                memory = u;
-                return u;
-            });
+            __m128d u = brv::RoundToFloat(_mm_add_pd(_mm_mul_pd(memory, fb), input));
+            Stage(g, u, s0);
+            Stage(g, u, s1);
+            Stage(g, u, s2);
+            Stage(g, u, s3);
+            Stage(g, u, s4);
+            Stage(g, u, s5);
+            memory = u;
+            return u;
+        };
+        // Both inputs first: a host may pass one buffer for several channels.
+        auto load = [&](int i) { return _mm_unpacklo_ps(_mm_load_ss(inLeft + i), _mm_load_ss(inRight + i)); };
+        auto store = [&](int i, __m128 y) {
             _mm_store_ss(outLeft + i, y);
             _mm_store_ss(outRight + i, _mm_shuffle_ps(y, y, 1));
+        };
+        a = Coefficient(sweep.value, span, minimum);
+        sweep.Tick();
+        __m128 x = load(0);
+        __m128d input = front(x);
+        __m128d u = chain(input);
+        for (int i = 1; i < frames; ++i) {
+            a = Coefficient(sweep.value, span, minimum);
+            sweep.Tick();
+            const __m128 nextX = load(i);
+            const __m128d nextInput = front(nextX);
+            const __m128d nextU = chain(nextInput);
+            store(i - 1, back(x, input, u));
+            x = nextX;
+            input = nextInput;
+            u = nextU;
         }
+        store(frames - 1, back(x, input, u));
         lfo = sweep;
         const __m128d states[kStages] = {s0, s1, s2, s3, s4, s5};
         for (int s = 0; s < kStages; ++s) {

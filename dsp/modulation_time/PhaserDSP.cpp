@@ -72,8 +72,8 @@ void CBRVPhaserDSP::Process(float** in, float** out, float* inPeaks, float* outP
         return;
     MeasurePeaks(in, frames, inPeaks);
     const __m128 wet = _mm_set1_ps(wetGain), dry = _mm_set1_ps(dryGain);
-    chain.Process(in, out, frames, lfo, [&](__m128 x, auto&& run) {
-        return CPhaserChain::Mix(run(_mm_cvtps_pd(x)), x, wet, dry);
-    });
+    chain.Process(
+        in, out, frames, lfo, [](__m128 x) { return _mm_cvtps_pd(x); },
+        [&](__m128 x, __m128d, __m128d u) { return CPhaserChain::Mix(u, x, wet, dry); });
     EndProcess(out, inPeaks, outPeaks, frames);
 }
