@@ -48,7 +48,8 @@ struct CPhaserChain {
                 s4 = StageStates(4), s5 = StageStates(5);
         CLFO sweep = lfo;
         float a = 0;
-        auto chain = [&](__m128d input) {
+        // Inlined at both calls, so that the states stay in registers.
+        auto chain = [&](__m128d input) __attribute__((always_inline)) {
             const __m128d g = _mm_set1_pd(double(a));
             __m128d u = brv::RoundToFloat(_mm_add_pd(_mm_mul_pd(memory, fb), input));
             Stage(g, u, s0);
@@ -66,12 +67,29 @@ struct CPhaserChain {
             _mm_store_ss(outLeft + i, y);
             _mm_store_ss(outRight + i, _mm_shuffle_ps(y, y, 1));
         };
-        a = Coefficient(sweep.value, span, minimum);
-        sweep.Tick();
+        int i = 0;
         __m128 x = load(0);
         __m128d input = front(x);
+        if (Silent()) {
+            // A chain of exact zeros fed ±0 stays exact zeros and puts out
+            // +0, whatever the coefficient: it waits for its first input.
+            while (_mm_movemask_pd(_mm_cmpeq_pd(input, _mm_setzero_pd())) == 3) {
+                const float value = sweep.value;
+                sweep.Tick();
+                store(i, back(x, input, _mm_setzero_pd()));
+                if (++i == frames) {
+                    lfo = sweep;
+                    SetCoefficient(Coefficient(value, span, minimum));
+                    return;
+                }
+                x = load(i);
+                input = front(x);
+            }
+        }
+        a = Coefficient(sweep.value, span, minimum);
+        sweep.Tick();
         __m128d u = chain(input);
-        for (int i = 1; i < frames; ++i) {
+        for (++i; i < frames; ++i) {
             a = Coefficient(sweep.value, span, minimum);
             sweep.Tick();
             const __m128 nextX = load(i);
@@ -85,12 +103,10 @@ struct CPhaserChain {
         store(frames - 1, back(x, input, u));
         lfo = sweep;
         const __m128d states[kStages] = {s0, s1, s2, s3, s4, s5};
-        for (int s = 0; s < kStages; ++s) {
+        for (int s = 0; s < kStages; ++s)
             brv::StoreStereo(states[s], &stages[s].state, &stages[kStages + s].state, 0);
-            stages[s].SetCoefficient(a);
-            stages[kStages + s].SetCoefficient(a);
-        }
         brv::StoreStereo(memory, &feedbackMemory[0], &feedbackMemory[1], 0);
+        SetCoefficient(a);
     }
     // The phasers' mix of the chain output u (floats widened to double) with
     // the input x, in float: wet u + dry x.
@@ -108,6 +124,9 @@ struct CPhaserChain {
     float feedbackMemory[2] = {0, 0};
 
 private:
+    // Every stage state and feedback memory is +0.
+    bool Silent() const;
+    void SetCoefficient(float a);
     __m128d StageStates(int s) const { return brv::WidenStereo(stages[s].state, stages[kStages + s].state); }
     // One allpass stage of both channels: y = g u + state, flushed;
     // state = u - y g; u becomes y.
