@@ -60,8 +60,8 @@ public:
     // One frame: x and the result are floats widened to double.
     __m128d Process(__m128d x)
     {
-        const __m128d u = _mm_cvtps_pd(FlushSubnormals(_mm_cvtpd_ps(_mm_mul_pd(g, x))));
-        const __m128d y = _mm_cvtps_pd(FlushSubnormals(_mm_cvtpd_ps(_mm_add_pd(s1, u))));
+        const __m128d u = RoundToFloatFlushed(_mm_mul_pd(g, x));
+        const __m128d y = RoundToFloatFlushed(_mm_add_pd(s1, u));
         s1 = RoundToFloat(_mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, u), _mm_mul_pd(a1, y)), s2));
         s2 = RoundToFloat(_mm_sub_pd(_mm_mul_pd(b2, u), _mm_mul_pd(a2, y)));
         return y;
