@@ -9,8 +9,6 @@ namespace {
 
 constexpr float kFeedback = 0.82f;
 
-inline float Clip(float v) { return v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v); }
-
 // Second-order Butterworth low-pass by the bilinear transform, its gain
 // K^2 / N applied at the stage's output like the equaliser bands'. At low
 // rates the 3-6 kHz corner is held below the rate's limit, where the
@@ -26,6 +24,119 @@ void DesignTone(DriveEQFilter& stage, double corner, float sampleRate)
     stage.a1 = float(2.0 * (K * K - 1.0) / N);
     stage.a2 = float((1.0 - root2 + K * K) / N);
     stage.b0 = float(K * K / N);
+}
+
+// Both channels' engine as the two lanes of one register, with the same
+// operations per channel as one channel's sample-by-sample run.
+struct DriveLanes {
+    DriveEQLanes preEQ[kDriveEQBandsPerCurve];
+    DriveEQLanes tone[3];
+    DriveEQLanes cabinet[kDriveEQBandsPerCurve];
+    __m128 drive;
+    __m128d nearWeight, farWeight, wetGain, dryGain;
+    __m128d taps[3]; // the loop's outputs one, two and three samples back, widened
+};
+
+// Clip in both lanes; a NaN passes, as it does through Clip.
+inline __m128 ClipLanes(__m128 v)
+{
+    return _mm_max_ps(_mm_set1_ps(-1.0f), _mm_min_ps(_mm_set1_ps(1.0f), v));
+}
+
+// The run is skewed: in one step each pre-EQ band b works on frame i - b, the
+// loop on frame i - 4 and each cabinet band b on frame i - 5 - b, so that a
+// step's sections wait on the previous step only and run side by side. Each
+// section still sees its frames in order, so nothing changes but the timing.
+constexpr int kLoopStage = kDriveEQBandsPerCurve;
+constexpr int kLastStage = kLoopStage + kDriveEQBandsPerCurve;
+
+struct DrivePipe {
+    __m128 pre[kDriveEQBandsPerCurve]; // each band's latest output
+    __m128 mixed;                      // level or mix, before the cabinet
+    __m128 cabinet[kDriveEQBandsPerCurve];
+    __m128d t1, t2, t3;                // the loop's latest outputs, newest first
+};
+
+// One step at frame i of n; Whole when every section has a frame of the block.
+// Sections go from the last to the first, each taking its predecessor's
+// output of the previous step. Delay (1 to 3) picks the nearer tap; the
+// farther is the ring slot before it, which for a delay of the whole ring is
+// the newest.
+template <int Delay, bool ClipFirst, bool Whole>
+inline void Step(DriveLanes& k, DrivePipe& p, int i, int n, const float* inL, const float* inR,
+                 float* outL, float* outR)
+{
+    auto active = [i, n](int stage) { return Whole || (i - stage >= 0 && i - stage < n); };
+    if (active(kLastStage))
+        p.cabinet[3] = k.cabinet[3].Process(p.cabinet[2]);
+    if (active(kLastStage - 1))
+        p.cabinet[2] = k.cabinet[2].Process(p.cabinet[1]);
+    if (active(kLastStage - 2))
+        p.cabinet[1] = k.cabinet[1].Process(p.cabinet[0]);
+    if (active(kLastStage - 3))
+        p.cabinet[0] = k.cabinet[0].Process(p.mixed);
+    if (active(kLastStage))
+        brv::StoreStereoFloats(p.cabinet[3], outL, outR, i - kLastStage);
+
+    if (active(kLoopStage)) {
+        const int j = i - kLoopStage;
+        const __m128 pre = p.pre[3];
+        const __m128d nearTap = Delay == 1 ? p.t1 : (Delay == 2 ? p.t2 : p.t3);
+        const __m128d farTap = Delay == 1 ? p.t2 : (Delay == 2 ? p.t3 : p.t1);
+        // The sample, then the nearer and the farther tap, added in turn.
+        const __m128d fed = _mm_add_pd(_mm_add_pd(_mm_cvtps_pd(ClipFirst ? ClipLanes(pre) : pre),
+                                                  _mm_mul_pd(k.nearWeight, nearTap)),
+                                       _mm_mul_pd(k.farWeight, farTap));
+        __m128 v = ClipFirst ? _mm_cvtpd_ps(fed) : ClipLanes(_mm_cvtpd_ps(fed));
+        v = k.tone[0].Process(v);
+        v = k.tone[1].Process(v);
+        v = k.tone[2].Process(v);
+        p.t3 = p.t2;
+        p.t2 = p.t1;
+        p.t1 = _mm_cvtps_pd(_mm_mul_ps(_mm_set1_ps(kFeedback), v));
+        // The guitar pedals have no clean part (dryGain 0).
+        const __m128 x = brv::LoadStereoFloats(inL, inR, j);
+        p.mixed = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(k.wetGain, _mm_cvtps_pd(v)),
+                                          _mm_mul_pd(k.dryGain, _mm_cvtps_pd(x))));
+    }
+
+    if (active(3))
+        p.pre[3] = k.preEQ[3].Process(p.pre[2]);
+    if (active(2))
+        p.pre[2] = k.preEQ[2].Process(p.pre[1]);
+    if (active(1))
+        p.pre[1] = k.preEQ[1].Process(p.pre[0]);
+    if (active(0))
+        p.pre[0] = k.preEQ[0].Process(_mm_mul_ps(k.drive, brv::LoadStereoFloats(inL, inR, i)));
+}
+
+template <int Delay, bool ClipFirst>
+void RunLanes(DriveLanes& lanes, const float* inL, const float* inR, float* outL, float* outR,
+              int frames)
+{
+    // A local copy, which the stores to the outputs cannot touch.
+    DriveLanes k = lanes;
+    DrivePipe p;
+    for (__m128& v : p.pre)
+        v = _mm_setzero_ps();
+    for (__m128& v : p.cabinet)
+        v = _mm_setzero_ps();
+    p.mixed = _mm_setzero_ps();
+    p.t1 = k.taps[0];
+    p.t2 = k.taps[1];
+    p.t3 = k.taps[2];
+    // Filling, running full, draining.
+    int i = 0;
+    for (; i < std::min(frames, kLastStage); ++i)
+        Step<Delay, ClipFirst, false>(k, p, i, frames, inL, inR, outL, outR);
+    for (; i < frames; ++i)
+        Step<Delay, ClipFirst, true>(k, p, i, frames, inL, inR, outL, outR);
+    for (; i < frames + kLastStage; ++i)
+        Step<Delay, ClipFirst, false>(k, p, i, frames, inL, inR, outL, outR);
+    k.taps[0] = p.t1;
+    k.taps[1] = p.t2;
+    k.taps[2] = p.t3;
+    lanes = k;
 }
 
 } // namespace
@@ -113,36 +224,52 @@ void CBRVDriveDSP::Process(float** inputs, float** outputs, float* inputPeaks, f
         return;
     MeasurePeaks(inputs, frames, inputPeaks);
 
-    const bool clipFirst = voicing.clipBeforeFeedback;
+    static_assert(sizeof(DriveLanes::tone) / sizeof(DriveEQLanes) == kToneStages &&
+                  sizeof(DriveLanes::taps) / sizeof(__m128d) == kRingSize);
+    DriveLanes lanes;
+    for (int b = 0; b < kDriveEQBandsPerCurve; ++b) {
+        lanes.preEQ[b].Load(preEQ[0][b], preEQ[1][b]);
+        lanes.cabinet[b].Load(cabinet[0][b], cabinet[1][b]);
+    }
+    for (int k = 0; k < kToneStages; ++k)
+        lanes.tone[k].Load(tone[0][k], tone[1][k]);
+    lanes.drive = _mm_set1_ps(driveGain);
+    lanes.nearWeight = _mm_set1_pd(double(nearWeight));
+    lanes.farWeight = _mm_set1_pd(double(farWeight));
+    lanes.wetGain = _mm_set1_pd(double(wetGain));
+    lanes.dryGain = _mm_set1_pd(double(dryGain));
+    // The ring holds the loop's last three outputs; newest first here.
+    for (int k = 0; k < kRingSize; ++k) {
+        const int back = k + 1;
+        lanes.taps[k] = brv::WidenStereo(ring[0][(writePosition[0] - back + kRingSize) % kRingSize],
+                                         ring[1][(writePosition[1] - back + kRingSize) % kRingSize]);
+    }
+
+    // The read position trails the write position by the loop delay; a
+    // trail of 0 is the whole ring.
+    const int delay = (writePosition[0] - readPosition[0] + kRingSize) % kRingSize;
+    using Block = void (*)(DriveLanes&, const float*, const float*, float*, float*, int);
+    static constexpr Block kBlocks[2][kRingSize] = {
+        {RunLanes<3, false>, RunLanes<1, false>, RunLanes<2, false>},
+        {RunLanes<3, true>, RunLanes<1, true>, RunLanes<2, true>},
+    };
+    kBlocks[voicing.clipBeforeFeedback][delay](lanes, inputs[0], inputs[1], outputs[0], outputs[1],
+                                               frames);
+
+    for (int b = 0; b < kDriveEQBandsPerCurve; ++b) {
+        lanes.preEQ[b].Store(preEQ[0][b], preEQ[1][b]);
+        lanes.cabinet[b].Store(cabinet[0][b], cabinet[1][b]);
+    }
+    for (int k = 0; k < kToneStages; ++k)
+        lanes.tone[k].Store(tone[0][k], tone[1][k]);
     for (int c = 0; c < 2; ++c) {
-        const float* in = inputs[c];
-        float* out = outputs[c];
-        float* loop = ring[c];
-        int rd = readPosition[c];
-        int wr = writePosition[c];
-        for (int i = 0; i < frames; ++i) {
-            const float x = in[i];
-            float v = driveGain * x;
-            for (auto& band : preEQ[c])
-                v = band.Process(v);
-            const int older = rd == 0 ? kRingSize - 1 : rd - 1;
-            // The sample, then the nearer and the farther tap, added in turn.
-            const double fed = double(clipFirst ? Clip(v) : v) + double(nearWeight) * loop[rd] +
-                               double(farWeight) * loop[older];
-            v = clipFirst ? float(fed) : Clip(float(fed));
-            for (auto& stage : tone[c])
-                v = stage.Process(v);
-            loop[wr] = kFeedback * v;
-            wr = wr == kRingSize - 1 ? 0 : wr + 1;
-            rd = rd == kRingSize - 1 ? 0 : rd + 1;
-            // The guitar pedals have no clean part (dryGain 0).
-            float o = float(double(wetGain) * v + double(dryGain) * x);
-            for (auto& band : cabinet[c])
-                o = band.Process(o);
-            out[i] = o;
+        readPosition[c] = (readPosition[c] + frames % kRingSize) % kRingSize;
+        writePosition[c] = (writePosition[c] + frames % kRingSize) % kRingSize;
+        for (int k = 0; k < kRingSize; ++k) {
+            const __m128 f = _mm_cvtpd_ps(lanes.taps[k]);
+            ring[c][(writePosition[c] - (k + 1) + kRingSize) % kRingSize] =
+                _mm_cvtss_f32(c == 0 ? f : _mm_shuffle_ps(f, f, 1));
         }
-        readPosition[c] = rd;
-        writePosition[c] = wr;
     }
     EndProcess(outputs, inputPeaks, outputPeaks, frames);
 }

@@ -221,7 +221,8 @@ TEST(DrivePedals, OutputMatchesTheDescribedBlockBitForBit)
     const struct {
         double first, color, drive;
     } settings[] = {{69, 45, 90}, {74, 45, 80}, {40, 90, 35}, {94, 40, 13}, {50, 100, 0}};
-    for (float fs : {44100.0f, 96000.0f}) {
+    // The loop delay is one, two and three samples.
+    for (float fs : {44100.0f, 88200.0f, 96000.0f}) {
         const size_t frames = size_t(fs / 4);
         kit::Stereo in{kit::GuitarLike(fs, frames), kit::Noise(frames, 0.4, 5)};
         for (const Pedal& p : kPedals) {
