@@ -139,6 +139,16 @@ void RunLanes(DriveLanes& lanes, const float* inL, const float* inR, float* outL
     lanes = k;
 }
 
+bool Still(const DriveEQFilter& f) { return f.s1 == 0 && f.s2 == 0; }
+
+bool AllZero(const float* x, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+        if (x[i] != 0.0f)
+            return false;
+    return true;
+}
+
 } // namespace
 
 double DriveGainLaw::Gain(double percent) const
@@ -217,12 +227,70 @@ void CBRVDriveDSP::Reset()
     }
 }
 
+bool CBRVDriveDSP::FrontAtRest() const
+{
+    for (int c = 0; c < 2; ++c) {
+        for (float v : ring[c])
+            if (v != 0)
+                return false;
+        for (const DriveEQFilter& f : tone[c])
+            if (!Still(f))
+                return false;
+        for (const DriveEQFilter& f : preEQ[c])
+            if (!Still(f))
+                return false;
+    }
+    return true;
+}
+
+void CBRVDriveDSP::RunCabinetOnSilence(float** outputs, int frames)
+{
+    bool still = true;
+    for (int c = 0; c < 2; ++c)
+        for (const DriveEQFilter& f : cabinet[c])
+            still = still && Still(f);
+    if (still) {
+        for (int c = 0; c < 2; ++c)
+            std::fill(outputs[c], outputs[c] + frames, 0.0f);
+        return;
+    }
+    DriveEQLanes lanes[kDriveEQBandsPerCurve];
+    for (int b = 0; b < kDriveEQBandsPerCurve; ++b)
+        lanes[b].Load(cabinet[0][b], cabinet[1][b]);
+    // Skewed as the whole engine's run is: band b on frame i - b.
+    constexpr int kLast = kDriveEQBandsPerCurve - 1;
+    __m128 latest[kDriveEQBandsPerCurve] = {};
+    for (int i = 0; i < frames + kLast; ++i) {
+        for (int b = kLast; b >= 0; --b)
+            if (i - b >= 0 && i - b < frames)
+                latest[b] = lanes[b].Process(b == 0 ? _mm_setzero_ps() : latest[b - 1]);
+        if (i >= kLast)
+            brv::StoreStereoFloats(latest[kLast], outputs[0], outputs[1], i - kLast);
+    }
+    for (int b = 0; b < kDriveEQBandsPerCurve; ++b)
+        lanes[b].Store(cabinet[0][b], cabinet[1][b]);
+}
+
 void CBRVDriveDSP::Process(float** inputs, float** outputs, float* inputPeaks, float* outputPeaks,
                            int frames)
 {
     if (BeginProcess(inputs, outputs, inputPeaks, outputPeaks, frames))
         return;
     MeasurePeaks(inputs, frames, inputPeaks);
+    // Silence into an engine whose loop and pre-EQ are at rest gives the
+    // cabinet +0, and leaves each of their states a zero: only a zero's sign
+    // could differ, and no output depends on it. A zero peak may also hide a
+    // NaN, which has to run through.
+    if (inputPeaks[0] == 0 && inputPeaks[1] == 0 && FrontAtRest() && AllZero(inputs[0], frames) &&
+        AllZero(inputs[1], frames)) {
+        RunCabinetOnSilence(outputs, frames);
+        for (int c = 0; c < 2; ++c) {
+            readPosition[c] = (readPosition[c] + frames % kRingSize) % kRingSize;
+            writePosition[c] = (writePosition[c] + frames % kRingSize) % kRingSize;
+        }
+        EndProcess(outputs, inputPeaks, outputPeaks, frames);
+        return;
+    }
 
     static_assert(sizeof(DriveLanes::tone) / sizeof(DriveEQLanes) == kToneStages &&
                   sizeof(DriveLanes::taps) / sizeof(__m128d) == kRingSize);

@@ -40,6 +40,11 @@ protected:
     CBRVDriveDSP(double sampleRate, int maxBlockSize, const DrivePedalTables& tables);
 
 private:
+    // Every state and ring slot before the cabinet a zero.
+    bool FrontAtRest() const;
+    // The cabinet on +0 in, or zeros out when its states are zeros too.
+    void RunCabinetOnSilence(float** outputs, int frames);
+
     static constexpr int kRingSize = 3;
     static constexpr int kToneStages = 3;
 

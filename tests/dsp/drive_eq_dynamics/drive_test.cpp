@@ -11,6 +11,7 @@
 #include <complex>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -239,6 +240,49 @@ TEST(DrivePedals, OutputMatchesTheDescribedBlockBitForBit)
                 ASSERT_EQ(0, std::memcmp(got.right.data(), want.right.data(), frames * sizeof(float)));
             }
         }
+    }
+}
+
+// Silence into an engine at rest may skip the work, so the output has to be
+// the described block's across the changes between sound and silence, in
+// blocks of any size; a NaN among the zeros still runs through.
+TEST(DrivePedals, SilenceAndSoundAfterItMatchTheDescribedBlock)
+{
+    const float fs = 44100.0f;
+    const size_t quiet = 4410, sound = size_t(fs / 4), rest = size_t(fs * 6);
+    std::vector<float> guitar = kit::GuitarLike(fs, sound);
+    kit::Stereo in;
+    for (size_t length : {quiet, sound, rest, sound}) {
+        const bool loud = length == sound;
+        in.left.insert(in.left.end(), loud ? guitar.begin() : guitar.end(), guitar.end());
+        in.left.resize(in.left.size() + (loud ? 0 : length), 0.0f);
+    }
+    in.right = in.left;
+    std::reverse(guitar.begin(), guitar.end());
+    std::copy(guitar.begin(), guitar.end(), in.right.begin() + quiet);
+    const size_t frames = in.left.size();
+    for (const Pedal& p : kPedals) {
+        std::unique_ptr<CBRVDSPAlgInterface> alg(p.make(fs));
+        const auto first = alg->GetParameter(ParamKey(0))->GetValue();
+        const auto color = alg->GetParameter(ParamKey(1))->GetValue();
+        const auto drive = alg->GetParameter(ParamKey(2))->GetValue();
+        // The decay meets subnormal numbers, which the processing frame flushes.
+        kit::Stereo want;
+        kit::WithFlushToZero([&] { want = Reference{p, first, color, drive}.Run(in, fs); });
+        for (int block : {64, 1000}) {
+            SCOPED_TRACE(::testing::Message() << p.name << ", blocks of " << block);
+            alg->Reset();
+            const kit::Stereo got = kit::Run(*alg, in, block).out;
+            ASSERT_EQ(0, std::memcmp(got.left.data(), want.left.data(), frames * sizeof(float)));
+            ASSERT_EQ(0, std::memcmp(got.right.data(), want.right.data(), frames * sizeof(float)));
+        }
+
+        SCOPED_TRACE(p.name);
+        alg->Reset();
+        kit::Stereo nan{kit::Silence(256), kit::Silence(256)};
+        nan.left[100] = std::numeric_limits<float>::quiet_NaN();
+        const kit::Stereo out = kit::Run(*alg, nan, 256).out;
+        EXPECT_FALSE(kit::AllFinite(out.left));
     }
 }
 
