@@ -5,6 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+// Where the compiler can build a function for the wider registers alone, the
+// engine uses them when the processor has them.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define BRV_DRIVE_WIDE 1
+#define BRV_DRIVE_WIDE_FN __attribute__((target("avx")))
+#include <immintrin.h>
+#else
+#define BRV_DRIVE_WIDE 0
+#endif
+
 namespace {
 
 constexpr float kFeedback = 0.82f;
@@ -57,11 +67,36 @@ struct DrivePipe {
     __m128d t1, t2, t3;                // the loop's latest outputs, newest first
 };
 
-// One step at frame i of n; Whole when every section has a frame of the block.
-// Sections go from the last to the first, each taking its predecessor's
-// output of the previous step. Delay (1 to 3) picks the nearer tap; the
+// The loop, level and mix at frame j, from the last pre-EQ band's output in
+// the two low lanes of `pre`. Delay (1 to 3) picks the nearer tap; the
 // farther is the ring slot before it, which for a delay of the whole ring is
 // the newest.
+template <int Delay, bool ClipFirst>
+inline void LoopFrame(DriveLanes& k, DrivePipe& p, __m128 pre, int j, const float* inL,
+                      const float* inR)
+{
+    const __m128d nearTap = Delay == 1 ? p.t1 : (Delay == 2 ? p.t2 : p.t3);
+    const __m128d farTap = Delay == 1 ? p.t2 : (Delay == 2 ? p.t3 : p.t1);
+    // The sample, then the nearer and the farther tap, added in turn.
+    const __m128d fed = _mm_add_pd(_mm_add_pd(_mm_cvtps_pd(ClipFirst ? ClipLanes(pre) : pre),
+                                              _mm_mul_pd(k.nearWeight, nearTap)),
+                                   _mm_mul_pd(k.farWeight, farTap));
+    __m128 v = ClipFirst ? _mm_cvtpd_ps(fed) : ClipLanes(_mm_cvtpd_ps(fed));
+    v = k.tone[0].Process(v);
+    v = k.tone[1].Process(v);
+    v = k.tone[2].Process(v);
+    p.t3 = p.t2;
+    p.t2 = p.t1;
+    p.t1 = _mm_cvtps_pd(_mm_mul_ps(_mm_set1_ps(kFeedback), v));
+    // The guitar pedals have no clean part (dryGain 0).
+    const __m128 x = brv::LoadStereoFloats(inL, inR, j);
+    p.mixed = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(k.wetGain, _mm_cvtps_pd(v)),
+                                      _mm_mul_pd(k.dryGain, _mm_cvtps_pd(x))));
+}
+
+// One step at frame i of n; Whole when every section has a frame of the block.
+// Sections go from the last to the first, each taking its predecessor's
+// output of the previous step.
 template <int Delay, bool ClipFirst, bool Whole>
 inline void Step(DriveLanes& k, DrivePipe& p, int i, int n, const float* inL, const float* inR,
                  float* outL, float* outR)
@@ -78,27 +113,8 @@ inline void Step(DriveLanes& k, DrivePipe& p, int i, int n, const float* inL, co
     if (active(kLastStage))
         brv::StoreStereoFloats(p.cabinet[3], outL, outR, i - kLastStage);
 
-    if (active(kLoopStage)) {
-        const int j = i - kLoopStage;
-        const __m128 pre = p.pre[3];
-        const __m128d nearTap = Delay == 1 ? p.t1 : (Delay == 2 ? p.t2 : p.t3);
-        const __m128d farTap = Delay == 1 ? p.t2 : (Delay == 2 ? p.t3 : p.t1);
-        // The sample, then the nearer and the farther tap, added in turn.
-        const __m128d fed = _mm_add_pd(_mm_add_pd(_mm_cvtps_pd(ClipFirst ? ClipLanes(pre) : pre),
-                                                  _mm_mul_pd(k.nearWeight, nearTap)),
-                                       _mm_mul_pd(k.farWeight, farTap));
-        __m128 v = ClipFirst ? _mm_cvtpd_ps(fed) : ClipLanes(_mm_cvtpd_ps(fed));
-        v = k.tone[0].Process(v);
-        v = k.tone[1].Process(v);
-        v = k.tone[2].Process(v);
-        p.t3 = p.t2;
-        p.t2 = p.t1;
-        p.t1 = _mm_cvtps_pd(_mm_mul_ps(_mm_set1_ps(kFeedback), v));
-        // The guitar pedals have no clean part (dryGain 0).
-        const __m128 x = brv::LoadStereoFloats(inL, inR, j);
-        p.mixed = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(k.wetGain, _mm_cvtps_pd(v)),
-                                          _mm_mul_pd(k.dryGain, _mm_cvtps_pd(x))));
-    }
+    if (active(kLoopStage))
+        LoopFrame<Delay, ClipFirst>(k, p, p.pre[3], i - kLoopStage, inL, inR);
 
     if (active(3))
         p.pre[3] = k.preEQ[3].Process(p.pre[2]);
@@ -110,9 +126,101 @@ inline void Step(DriveLanes& k, DrivePipe& p, int i, int n, const float* inL, co
         p.pre[0] = k.preEQ[0].Process(_mm_mul_ps(k.drive, brv::LoadStereoFloats(inL, inR, i)));
 }
 
+#if BRV_DRIVE_WIDE
+// Two adjacent sections of the skewed run, each for both channels, as the four
+// lanes of one wider register: the earlier section in the low half. Each lane
+// does what DriveEQLanes does for it.
+struct DriveEQPairLanes {
+    __m256d b1, b2, a1, a2;
+    __m256d s2; // floats, widened
+    __m128 b0, s1;
+
+    BRV_DRIVE_WIDE_FN void Load(const DriveEQLanes& first, const DriveEQLanes& second)
+    {
+        b1 = Join(first.b1, second.b1);
+        b2 = Join(first.b2, second.b2);
+        a1 = Join(first.a1, second.a1);
+        a2 = Join(first.a2, second.a2);
+        s2 = Join(first.s2, second.s2);
+        b0 = _mm_movelh_ps(first.b0, second.b0);
+        s1 = _mm_movelh_ps(first.s1, second.s1);
+    }
+
+    BRV_DRIVE_WIDE_FN void Store(DriveEQLanes& first, DriveEQLanes& second) const
+    {
+        first.s1 = _mm_movelh_ps(s1, _mm_setzero_ps());
+        second.s1 = _mm_movehl_ps(_mm_setzero_ps(), s1);
+        first.s2 = _mm256_castpd256_pd128(s2);
+        second.s2 = _mm256_extractf128_pd(s2, 1);
+    }
+
+    BRV_DRIVE_WIDE_FN __m128 Process(__m128 x)
+    {
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 sum = _mm_add_ps(x, s1);
+        const __m128 w = _mm_add_ps(sum, zero);
+        const __m256d xd = _mm256_cvtps_pd(x), wd = _mm256_cvtps_pd(w);
+        s1 = _mm256_cvtpd_ps(
+            _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(b1, xd), s2), _mm256_mul_pd(a1, wd)));
+        s2 = _mm256_cvtps_pd(
+            _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_mul_pd(b2, xd), _mm256_mul_pd(a2, wd))));
+        return _mm_add_ps(_mm_mul_ps(b0, sum), zero);
+    }
+
+    BRV_DRIVE_WIDE_FN static __m256d Join(__m128d low, __m128d high)
+    {
+        return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
+    }
+};
+
+// The full steps from frame `from` to `to`, the pre-EQ and cabinet bands in
+// pairs: a pair's input is its first band's predecessor's output and its own
+// first band's, both of the previous step.
+template <int Delay, bool ClipFirst>
+BRV_DRIVE_WIDE_FN void RunWide(DriveLanes& k, DrivePipe& p, int from, int to, const float* inL,
+                               const float* inR, float* outL, float* outR)
+{
+    DriveEQPairLanes pre01, pre23, cab01, cab23;
+    pre01.Load(k.preEQ[0], k.preEQ[1]);
+    pre23.Load(k.preEQ[2], k.preEQ[3]);
+    cab01.Load(k.cabinet[0], k.cabinet[1]);
+    cab23.Load(k.cabinet[2], k.cabinet[3]);
+    __m128 o01 = _mm_movelh_ps(p.pre[0], p.pre[1]), o23 = _mm_movelh_ps(p.pre[2], p.pre[3]);
+    __m128 c01 = _mm_movelh_ps(p.cabinet[0], p.cabinet[1]);
+    __m128 c23 = _mm_movelh_ps(p.cabinet[2], p.cabinet[3]);
+    constexpr int kOddEven = _MM_SHUFFLE(1, 0, 3, 2);
+    for (int i = from; i < to; ++i) {
+        const __m128 c23next = cab23.Process(_mm_shuffle_ps(c01, c23, kOddEven));
+        c01 = cab01.Process(_mm_movelh_ps(p.mixed, c01));
+        c23 = c23next;
+        brv::StoreStereoFloats(_mm_movehl_ps(c23, c23), outL, outR, i - kLastStage);
+
+        LoopFrame<Delay, ClipFirst>(k, p, _mm_movehl_ps(o23, o23), i - kLoopStage, inL, inR);
+
+        const __m128 o23next = pre23.Process(_mm_shuffle_ps(o01, o23, kOddEven));
+        const __m128 driven = _mm_mul_ps(k.drive, brv::LoadStereoFloats(inL, inR, i));
+        o01 = pre01.Process(_mm_movelh_ps(driven, o01));
+        o23 = o23next;
+    }
+    pre01.Store(k.preEQ[0], k.preEQ[1]);
+    pre23.Store(k.preEQ[2], k.preEQ[3]);
+    cab01.Store(k.cabinet[0], k.cabinet[1]);
+    cab23.Store(k.cabinet[2], k.cabinet[3]);
+    const __m128 zero = _mm_setzero_ps();
+    p.pre[0] = _mm_movelh_ps(o01, zero);
+    p.pre[1] = _mm_movehl_ps(zero, o01);
+    p.pre[2] = _mm_movelh_ps(o23, zero);
+    p.pre[3] = _mm_movehl_ps(zero, o23);
+    p.cabinet[0] = _mm_movelh_ps(c01, zero);
+    p.cabinet[1] = _mm_movehl_ps(zero, c01);
+    p.cabinet[2] = _mm_movelh_ps(c23, zero);
+    p.cabinet[3] = _mm_movehl_ps(zero, c23);
+}
+#endif
+
 template <int Delay, bool ClipFirst>
 void RunLanes(DriveLanes& lanes, const float* inL, const float* inR, float* outL, float* outR,
-              int frames)
+              int frames, bool wide)
 {
     // A local copy, which the stores to the outputs cannot touch.
     DriveLanes k = lanes;
@@ -129,6 +237,12 @@ void RunLanes(DriveLanes& lanes, const float* inL, const float* inR, float* outL
     int i = 0;
     for (; i < std::min(frames, kLastStage); ++i)
         Step<Delay, ClipFirst, false>(k, p, i, frames, inL, inR, outL, outR);
+#if BRV_DRIVE_WIDE
+    if (wide && i < frames) {
+        RunWide<Delay, ClipFirst>(k, p, i, frames, inL, inR, outL, outR);
+        i = frames;
+    }
+#endif
     for (; i < frames; ++i)
         Step<Delay, ClipFirst, true>(k, p, i, frames, inL, inR, outL, outR);
     for (; i < frames + kLastStage; ++i)
@@ -159,6 +273,10 @@ double DriveGainLaw::Gain(double percent) const
 CBRVDriveDSP::CBRVDriveDSP(double sampleRate, int maxBlockSize, const DrivePedalTables& tables)
     : CBRVParRelations(sampleRate, maxBlockSize), voicing(tables.voicing)
 {
+#if BRV_DRIVE_WIDE
+    __builtin_cpu_init();
+    wideLanes = __builtin_cpu_supports("avx");
+#endif
     DefinePedal(*this, tables.pedal);
     UpdateParameters(true);
 }
@@ -316,13 +434,13 @@ void CBRVDriveDSP::Process(float** inputs, float** outputs, float* inputPeaks, f
     // The read position trails the write position by the loop delay; a
     // trail of 0 is the whole ring.
     const int delay = (writePosition[0] - readPosition[0] + kRingSize) % kRingSize;
-    using Block = void (*)(DriveLanes&, const float*, const float*, float*, float*, int);
+    using Block = void (*)(DriveLanes&, const float*, const float*, float*, float*, int, bool);
     static constexpr Block kBlocks[2][kRingSize] = {
         {RunLanes<3, false>, RunLanes<1, false>, RunLanes<2, false>},
         {RunLanes<3, true>, RunLanes<1, true>, RunLanes<2, true>},
     };
     kBlocks[voicing.clipBeforeFeedback][delay](lanes, inputs[0], inputs[1], outputs[0], outputs[1],
-                                               frames);
+                                               frames, wideLanes);
 
     for (int b = 0; b < kDriveEQBandsPerCurve; ++b) {
         lanes.preEQ[b].Store(preEQ[0][b], preEQ[1][b]);

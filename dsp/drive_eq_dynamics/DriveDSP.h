@@ -39,6 +39,10 @@ public:
 protected:
     CBRVDriveDSP(double sampleRate, int maxBlockSize, const DrivePedalTables& tables);
 
+    // Set where the processor has the wider registers; a test clears it to
+    // run the two-lane path alone.
+    bool wideLanes = false;
+
 private:
     // Every state and ring slot before the cabinet a zero.
     bool FrontAtRest() const;

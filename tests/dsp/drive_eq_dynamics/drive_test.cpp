@@ -20,18 +20,33 @@ namespace {
 using Complex = std::complex<double>;
 const double kPi = 3.14159265358979323846;
 
+// A pedal on the two-lane registers alone, as on a processor without the
+// wider ones.
+template <class P>
+struct Narrow : P {
+    explicit Narrow(double fs) : P(fs, 256) { this->wideLanes = false; }
+};
+
 struct Pedal {
     const char* name;
     bool overdrive;
     bool bass;
     std::function<CBRVDSPAlgInterface*(double)> make;
+    std::function<CBRVDSPAlgInterface*(double)> makeNarrow;
 };
 
+template <class P>
+Pedal Make(const char* name, bool overdrive, bool bass)
+{
+    return {name, overdrive, bass, [](double fs) { return new P(fs, 256); },
+            [](double fs) { return new Narrow<P>(fs); }};
+}
+
 const Pedal kPedals[] = {
-    {"distortion", false, false, [](double fs) { return new CBRVDistortionDSP(fs, 256); }},
-    {"bass distortion", false, true, [](double fs) { return new CBRVDistortionBassDSP(fs, 256); }},
-    {"overdrive", true, false, [](double fs) { return new CBRVOverDriveDSP(fs, 256); }},
-    {"bass overdrive", true, true, [](double fs) { return new CBRVOverDriveBassDSP(fs, 256); }},
+    Make<CBRVDistortionDSP>("distortion", false, false),
+    Make<CBRVDistortionBassDSP>("bass distortion", false, true),
+    Make<CBRVOverDriveDSP>("overdrive", true, false),
+    Make<CBRVOverDriveBassDSP>("bass overdrive", true, true),
 };
 
 double FromDb(double db) { return std::pow(10.0, db / 20.0); }
@@ -228,16 +243,19 @@ TEST(DrivePedals, OutputMatchesTheDescribedBlockBitForBit)
         kit::Stereo in{kit::GuitarLike(fs, frames), kit::Noise(frames, 0.4, 5)};
         for (const Pedal& p : kPedals) {
             for (const auto& s : settings) {
-                SCOPED_TRACE(::testing::Message() << p.name << " @" << fs << " (" << s.first
-                                                  << ", " << s.color << ", " << s.drive << ")");
-                std::unique_ptr<CBRVDSPAlgInterface> alg(p.make(fs));
-                kit::SetReal(*alg, 0, s.first);
-                kit::SetReal(*alg, 1, s.color);
-                kit::SetReal(*alg, 2, s.drive);
-                const kit::Stereo got = kit::Run(*alg, in, int(frames)).out;
                 const kit::Stereo want = Reference{p, s.first, s.color, s.drive}.Run(in, fs);
-                ASSERT_EQ(0, std::memcmp(got.left.data(), want.left.data(), frames * sizeof(float)));
-                ASSERT_EQ(0, std::memcmp(got.right.data(), want.right.data(), frames * sizeof(float)));
+                for (bool narrow : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << p.name << " @" << fs << " (" << s.first << ", "
+                                                      << s.color << ", " << s.drive << ")"
+                                                      << (narrow ? " narrow" : ""));
+                    std::unique_ptr<CBRVDSPAlgInterface> alg(narrow ? p.makeNarrow(fs) : p.make(fs));
+                    kit::SetReal(*alg, 0, s.first);
+                    kit::SetReal(*alg, 1, s.color);
+                    kit::SetReal(*alg, 2, s.drive);
+                    const kit::Stereo got = kit::Run(*alg, in, int(frames)).out;
+                    ASSERT_EQ(0, std::memcmp(got.left.data(), want.left.data(), frames * sizeof(float)));
+                    ASSERT_EQ(0, std::memcmp(got.right.data(), want.right.data(), frames * sizeof(float)));
+                }
             }
         }
     }
