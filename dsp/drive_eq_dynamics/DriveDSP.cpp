@@ -6,8 +6,9 @@
 #include <cmath>
 
 // Where the compiler can build a function for the wider registers alone, the
-// engine uses them when the processor has them.
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// engine uses them when the processor has them. Not on Windows, where the
+// compiler does not align stack slots for those registers.
+#if defined(__GNUC__) && !defined(_WIN32) && (defined(__x86_64__) || defined(__i386__))
 #define BRV_DRIVE_WIDE 1
 #define BRV_DRIVE_WIDE_FN __attribute__((target("avx")))
 #include <immintrin.h>
@@ -242,6 +243,8 @@ void RunLanes(DriveLanes& lanes, const float* inL, const float* inR, float* outL
         RunWide<Delay, ClipFirst>(k, p, i, frames, inL, inR, outL, outR);
         i = frames;
     }
+#else
+    (void)wide;
 #endif
     for (; i < frames; ++i)
         Step<Delay, ClipFirst, true>(k, p, i, frames, inL, inR, outL, outR);
