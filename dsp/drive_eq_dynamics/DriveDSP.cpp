@@ -149,8 +149,9 @@ struct DriveEQPairLanes {
 
     BRV_DRIVE_WIDE_FN void Store(DriveEQLanes& first, DriveEQLanes& second) const
     {
-        first.s1 = _mm_movelh_ps(s1, _mm_setzero_ps());
-        second.s1 = _mm_movehl_ps(_mm_setzero_ps(), s1);
+        // The two-lane form uses only its low lanes.
+        first.s1 = s1;
+        second.s1 = _mm_movehl_ps(s1, s1);
         first.s2 = _mm256_castpd256_pd128(s2);
         second.s2 = _mm256_extractf128_pd(s2, 1);
     }
@@ -207,15 +208,14 @@ BRV_DRIVE_WIDE_FN void RunWide(DriveLanes& k, DrivePipe& p, int from, int to, co
     pre23.Store(k.preEQ[2], k.preEQ[3]);
     cab01.Store(k.cabinet[0], k.cabinet[1]);
     cab23.Store(k.cabinet[2], k.cabinet[3]);
-    const __m128 zero = _mm_setzero_ps();
-    p.pre[0] = _mm_movelh_ps(o01, zero);
-    p.pre[1] = _mm_movehl_ps(zero, o01);
-    p.pre[2] = _mm_movelh_ps(o23, zero);
-    p.pre[3] = _mm_movehl_ps(zero, o23);
-    p.cabinet[0] = _mm_movelh_ps(c01, zero);
-    p.cabinet[1] = _mm_movehl_ps(zero, c01);
-    p.cabinet[2] = _mm_movelh_ps(c23, zero);
-    p.cabinet[3] = _mm_movehl_ps(zero, c23);
+    p.pre[0] = o01;
+    p.pre[1] = _mm_movehl_ps(o01, o01);
+    p.pre[2] = o23;
+    p.pre[3] = _mm_movehl_ps(o23, o23);
+    p.cabinet[0] = c01;
+    p.cabinet[1] = _mm_movehl_ps(c01, c01);
+    p.cabinet[2] = c23;
+    p.cabinet[3] = _mm_movehl_ps(c23, c23);
 }
 #endif
 
