@@ -256,6 +256,16 @@ void RunLanes(DriveLanes& lanes, const float* inL, const float* inR, float* outL
     lanes = k;
 }
 
+// The sections of both channels share their designs; each keeps its state.
+void CopyDesign(const DriveEQFilter& from, DriveEQFilter& to)
+{
+    to.b0 = from.b0;
+    to.b1 = from.b1;
+    to.b2 = from.b2;
+    to.a1 = from.a1;
+    to.a2 = from.a2;
+}
+
 bool Still(const DriveEQFilter& f) { return f.s1 == 0 && f.s2 == 0; }
 
 bool AllZero(const float* x, int frames)
@@ -294,11 +304,11 @@ void CBRVDriveDSP::UpdateParameters(bool full)
     if (full) {
         const DriveEQCurve& cab = kDriveEQCurves[voicing.cabinetCurve];
         const DriveEQCurve& pre = kDriveEQCurves[kDrivePreEQCurve];
-        for (int c = 0; c < 2; ++c) {
-            for (int b = 0; b < kDriveEQBandsPerCurve; ++b) {
-                designDriveEQBand(cab.bands[b], cabinet[c][b], fs);
-                designDriveEQBand(pre.bands[b], preEQ[c][b], fs);
-            }
+        for (int b = 0; b < kDriveEQBandsPerCurve; ++b) {
+            designDriveEQBand(cab.bands[b], cabinet[0][b], fs);
+            designDriveEQBand(pre.bands[b], preEQ[0][b], fs);
+            CopyDesign(cabinet[0][b], cabinet[1][b]);
+            CopyDesign(preEQ[0][b], preEQ[1][b]);
         }
     }
 
@@ -313,9 +323,10 @@ void CBRVDriveDSP::UpdateParameters(bool full)
         dryGain = 0.0f;
     }
 
+    DesignTone(tone[0][0], 3000.0 + 30.0 * color, fs);
     for (auto& channel : tone)
         for (auto& stage : channel)
-            DesignTone(stage, 3000.0 + 30.0 * color, fs);
+            CopyDesign(tone[0][0], stage);
 
     // The loop delay is one sample at 32 kHz, interpolated between the two
     // nearest ring slots, and held within the three-slot ring.
