@@ -36,7 +36,6 @@ inline __m128 FlushSubnormals(__m128 f)
     return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128())), f);
 }
 
-// Power amp.
 // Left and right as floats in the two low lanes, the others 0.
 inline __m128 LoadStereoFloats(const float* left, const float* right, int i)
 {
@@ -73,18 +72,3 @@ inline __m128d RoundToFloatFlushed(__m128d v)
 
 } // namespace brv
 
-// Drive pedals: the two channels' samples as the two low float lanes.
-namespace brv {
-
-inline __m128 LoadStereoFloats(const float* left, const float* right, int i)
-{
-    return _mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i));
-}
-
-inline void StoreStereoFloats(__m128 f, float* left, float* right, int i)
-{
-    _mm_store_ss(left + i, f);
-    _mm_store_ss(right + i, _mm_shuffle_ps(f, f, 1));
-}
-
-} // namespace brv
