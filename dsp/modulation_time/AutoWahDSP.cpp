@@ -1,9 +1,12 @@
 #include "dsp/modulation_time/AutoWahDSP.h"
 #include "core/RateLimits.h"
 #include "dsp/modulation_time/Modulation.h"
+#include "dsp/modulation_time/WahCoefficients.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -32,6 +35,22 @@ constexpr double kPi = 3.141592654;
 constexpr double kTwoPi = 6.283185308;
 constexpr float kGateClosed = 1e-7f;
 constexpr float kPowerFloor = 1e-7f;
+
+// The bits of |x|: 0 for +0 and -0 only.
+inline uint32_t Magnitude(float x)
+{
+    uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b & 0x7FFFFFFFu;
+}
+
+// Whether a frame of exact 0 finds the channel's states within the silence
+// floor of the nudge, which puts them on it and returns 0.
+bool AtRest(const CWahFilter& wah, int ch)
+{
+    return std::fabs(wah.s1[ch] + CWahFilter::kNudge) < CWahFilter::kSilenceFloor &&
+           std::fabs(wah.s2[ch] + CWahFilter::kNudge) < CWahFilter::kSilenceFloor;
+}
 
 } // namespace
 
@@ -114,31 +133,89 @@ void CBRVAutoWahDSP::Process(float** in, float** out, float* inPeaks, float* out
     if (BeginProcess(in, out, inPeaks, outPeaks, frames))
         return;
     MeasurePeaks(in, frames, inPeaks);
-    for (int i = 0; i < frames; ++i) {
-        const float xl = in[0][i], xr = in[1][i];
-        const float power = std::max(kPowerFloor, std::max(xl * xl, xr * xr));
-        envelope = float(double(envelope) * envelopeKeep + double(power) * envelopeCoeff);
-
-        const float gate = envelope > threshold ? 1.0f : kGateClosed;
-        if (gate != previousGate) {
-            smoothCoeff = gate > previousGate ? attackCoeff : releaseCoeff;
-            smoothKeep = 1.0f - smoothCoeff;
-            previousGate = gate;
-        }
-        gateLevel = float(double(smoothKeep) * gateLevel + double(gate) * smoothCoeff);
-
-        const float m = lfo.value * (modeB ? gateLevel : 1.0f - gateLevel);
-        const double f = double(sweepBase) + (1.0 + double(m)) * double(sweepQuarter);
-        const double t = std::tan(double(bandwidthFactor) * f);
-        const float c = float((t - 1.0) / (t + 1.0));
-        const float d = float(-std::cos(double(angleFactor) * f) * (1.0 - double(c)));
-
-        for (int ch = 0; ch < 2; ++ch) {
-            const float w = filter.Run(ch, in[ch][i], c, d);
-            const float x = in[ch][i] == 0.0f ? CWahFilter::kNudge : in[ch][i];
-            out[ch][i] = float(double(w) * (double(c) + 1.0) * wetGain + double(x) * dryGain);
-        }
-        lfo.Tick();
-    }
+    if (modeB)
+        Run<true>(in, out, frames);
+    else
+        Run<false>(in, out, frames);
     EndProcess(out, inPeaks, outPeaks, frames);
+}
+
+// A block runs in chunks, each in three passes: the envelope, the gate and
+// the sweep, whose chains are short; the filter coefficients of each frame,
+// which depend on no other frame and so overlap; and the filter itself. The
+// running state is kept in locals, away from the stores to the outputs.
+template <bool kModeB>
+void CBRVAutoWahDSP::Run(float** in, float** out, int frames)
+{
+    constexpr int kChunk = 64;
+    CWahFilter wah = filter;
+    CLFO osc = lfo;
+    float env = envelope, gate0 = previousGate, level = gateLevel, coeff = smoothCoeff, keep = smoothKeep;
+    const float envKeep = envelopeKeep, envCoeff = envelopeCoeff, thresholdLevel = threshold;
+    const double base = sweepBase, quarter = sweepQuarter, bandwidth = bandwidthFactor, angle = angleFactor;
+    const double wet = wetGain, dry = dryGain;
+    for (int start = 0; start < frames; start += kChunk) {
+        const int n = std::min(kChunk, frames - start);
+        const float* inL = in[0] + start;
+        const float* inR = in[1] + start;
+        float* outL = out[0] + start;
+        float* outR = out[1] + start;
+
+        double f[kChunk];
+        double lowest = HUGE_VAL, highest = -HUGE_VAL;
+        uint32_t bits = 0;
+        for (int i = 0; i < n; ++i) {
+            const float xl = inL[i], xr = inR[i];
+            const float power = std::max(kPowerFloor, std::max(xl * xl, xr * xr));
+            env = float(double(env) * envKeep + double(power) * envCoeff);
+
+            const float gate = env > thresholdLevel ? 1.0f : kGateClosed;
+            if (gate != gate0) {
+                coeff = gate > gate0 ? attackCoeff : releaseCoeff;
+                keep = 1.0f - coeff;
+                gate0 = gate;
+            }
+            level = float(double(keep) * level + double(gate) * coeff);
+
+            const float m = osc.value * (kModeB ? level : 1.0f - level);
+            f[i] = base + (1.0 + double(m)) * quarter;
+            lowest = std::min(lowest, f[i]);
+            highest = std::max(highest, f[i]);
+            bits |= Magnitude(xl) | Magnitude(xr);
+            osc.Tick();
+        }
+
+        // Digital silence on a filter at rest: every frame returns 0 and
+        // leaves the states on the nudge. The output then needs no
+        // coefficient, only that 1 + c lies in 0..2, as it does while the
+        // bandwidth angle is in 0..1.5.
+        if (bits == 0 && AtRest(wah, 0) && AtRest(wah, 1) && bandwidth * lowest >= 0 && bandwidth * highest <= 1.5) {
+            wah.s1[0] = wah.s1[1] = wah.s2[0] = wah.s2[1] = -CWahFilter::kNudge;
+            const float y = float(0.0 + double(CWahFilter::kNudge) * dry);
+            for (int i = 0; i < n; ++i)
+                outL[i] = outR[i] = y;
+            continue;
+        }
+
+        float c[kChunk], d[kChunk];
+        for (int i = 0; i < n; ++i)
+            brv::WahCoefficients(bandwidth * f[i], angle * f[i], c[i], d[i]);
+
+        for (int i = 0; i < n; ++i) {
+            const float xl = inL[i], xr = inR[i];
+            const float wl = wah.Run(0, xl, c[i], d[i]);
+            const float wr = wah.Run(1, xr, c[i], d[i]);
+            const float yl = xl == 0.0f ? CWahFilter::kNudge : xl;
+            const float yr = xr == 0.0f ? CWahFilter::kNudge : xr;
+            outL[i] = float(double(wl) * (double(c[i]) + 1.0) * wet + double(yl) * dry);
+            outR[i] = float(double(wr) * (double(c[i]) + 1.0) * wet + double(yr) * dry);
+        }
+    }
+    lfo = osc;
+    filter = wah;
+    envelope = env;
+    previousGate = gate0;
+    gateLevel = level;
+    smoothCoeff = coeff;
+    smoothKeep = keep;
 }
