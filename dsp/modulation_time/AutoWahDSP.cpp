@@ -1,5 +1,6 @@
 #include "dsp/modulation_time/AutoWahDSP.h"
 #include "core/RateLimits.h"
+#include "core/StereoLanes.h"
 #include "dsp/modulation_time/Modulation.h"
 #include "dsp/modulation_time/WahCoefficients.h"
 
@@ -198,18 +199,45 @@ void CBRVAutoWahDSP::Run(float** in, float** out, int frames)
         }
 
         float c[kChunk], d[kChunk];
-        for (int i = 0; i < n; ++i)
-            brv::WahCoefficients(bandwidth * f[i], angle * f[i], c[i], d[i]);
+        brv::WahCoefficients(f, bandwidth, angle, c, d, n);
 
+        // Both channels as the two lanes of one register, each with the
+        // operations of CWahFilter::Run: the states and the sum w in float,
+        // the products in double.
+        const __m128 nudge = _mm_set1_ps(CWahFilter::kNudge), floor = _mm_set1_ps(CWahFilter::kSilenceFloor);
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        const __m128d wetGain2 = _mm_set1_pd(wet), dryGain2 = _mm_set1_pd(dry), one = _mm_set1_pd(1.0);
+        __m128 s1 = _mm_setr_ps(wah.s1[0], wah.s1[1], 0, 0), s2 = _mm_setr_ps(wah.s2[0], wah.s2[1], 0, 0);
         for (int i = 0; i < n; ++i) {
-            const float xl = inL[i], xr = inR[i];
-            const float wl = wah.Run(0, xl, c[i], d[i]);
-            const float wr = wah.Run(1, xr, c[i], d[i]);
-            const float yl = xl == 0.0f ? CWahFilter::kNudge : xl;
-            const float yr = xr == 0.0f ? CWahFilter::kNudge : xr;
-            outL[i] = float(double(wl) * (double(c[i]) + 1.0) * wet + double(yl) * dry);
-            outR[i] = float(double(wr) * (double(c[i]) + 1.0) * wet + double(yr) * dry);
+            const __m128d cs = _mm_set1_pd(double(c[i])), ds = _mm_set1_pd(double(d[i]));
+            const __m128 x0 = _mm_unpacklo_ps(_mm_load_ss(inL + i), _mm_load_ss(inR + i));
+            const __m128 zero = _mm_cmpeq_ps(x0, _mm_setzero_ps());
+            const __m128 x = _mm_or_ps(_mm_and_ps(zero, nudge), _mm_andnot_ps(zero, x0));
+            __m128 w = _mm_add_ps(s1, x);
+            const __m128d wd = _mm_cvtps_pd(w), xd = _mm_cvtps_pd(x);
+            __m128 s1n = _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(s2), _mm_mul_pd(wd, ds)));
+            __m128 s2n = _mm_cvtpd_ps(_mm_sub_pd(_mm_mul_pd(wd, cs), xd));
+            const __m128 rest = _mm_and_ps(zero, _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(w, magnitude), floor),
+                                                            _mm_cmplt_ps(_mm_and_ps(_mm_add_ps(s2, x), magnitude), floor)));
+            // Rare (silence), so tested rather than blended into the chain.
+            if (_mm_movemask_ps(rest) & 3) {
+                const __m128 rested = _mm_sub_ps(_mm_setzero_ps(), nudge);
+                s1n = _mm_or_ps(_mm_and_ps(rest, rested), _mm_andnot_ps(rest, s1n));
+                s2n = _mm_or_ps(_mm_and_ps(rest, rested), _mm_andnot_ps(rest, s2n));
+                w = _mm_andnot_ps(rest, w);
+            }
+            s1 = s1n;
+            s2 = s2n;
+            const __m128d y = _mm_cvtps_pd(w);
+            brv::StoreStereo(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(y, _mm_add_pd(cs, one)), wetGain2), _mm_mul_pd(xd, dryGain2)),
+                             outL, outR, i);
         }
+        float states[4];
+        _mm_storeu_ps(states, _mm_movelh_ps(s1, s2));
+        wah.s1[0] = states[0];
+        wah.s1[1] = states[1];
+        wah.s2[0] = states[2];
+        wah.s2[1] = states[3];
     }
     lfo = osc;
     filter = wah;
