@@ -1,6 +1,7 @@
 #include "dsp/drive_eq_dynamics/ExpanderGateDSP.h"
 #include "core/PedalTables.h"
 #include "core/Numerics.h"
+#include "dsp/drive_eq_dynamics/ExpanderCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,9 +188,9 @@ bool CBRVExpanderGateDSP::HoldOnSilence(float** inputs, float** outputs, int fra
 float CBRVExpanderGateDSP::Target(float env) const
 {
     if (env > 0) {
-        const float logEnvelope = float(std::log10(double(env)));
+        const float logEnvelope = brv::Log10ToFloat(env);
         const float power = float(-double(exponent) * (double(logEnvelope) - logThreshold));
-        return brv::FlushSubnormal(float(std::pow(10.0, double(power))));
+        return brv::Exp10ToNormalFloat(power);
     }
     return exponent == 0 ? 1.0f : 0.0f;
 }
@@ -210,22 +211,8 @@ bool CBRVExpanderGateDSP::RunBlock(float** inputs, float** outputs, const float*
     int32_t counter = windowCounter;
     bool chosen = windowChosen;
     bool acting = false;
-    for (int i = 0; i < frames; ++i) {
-        const float l = inL[i], r = inR[i];
-        const float u = std::max(std::fabs(detector[i]) - env, 0.0f);
-        previous = tgt;
-        env = float(envelopeKeep * env + rise * u);
-
-        // Digital silence can leave the envelope at exactly 0 (always so when
-        // the host flushes subnormals); the expander then acts as for the
-        // smallest envelope rather than opening.
-        if (thresholdLevel > env) {
-            acting = true;
-            tgt = kOneToOne ? 1.0f : Target(env);
-        } else {
-            tgt = 1;
-        }
-
+    // Each step of the smoothed gain, as the current window chose it.
+    auto step = [&](int i) {
         if (!chosen) {
             coeff = tgt >= previous ? attackCoeff : releaseCoeff;
             chosen = true;
@@ -234,10 +221,45 @@ bool CBRVExpanderGateDSP::RunBlock(float** inputs, float** outputs, const float*
             counter = 0;
             chosen = false;
         }
-
-        outL[i] = float(double(l) * gain);
-        outR[i] = float(double(r) * gain);
+        outL[i] = float(double(inL[i]) * gain);
+        outR[i] = float(double(inR[i]) * gain);
         gain = brv::FlushSubnormal(float((1.0 - coeff) * gain + double(coeff) * previous));
+    };
+    if constexpr (kOneToOne) {
+        // Digital silence can leave the envelope at exactly 0 (always so when
+        // the host flushes subnormals); the expander then acts as for the
+        // smallest envelope rather than opening.
+        for (int i = 0; i < frames; ++i) {
+            const float u = std::max(std::fabs(detector[i]) - env, 0.0f);
+            previous = tgt;
+            env = float(envelopeKeep * env + rise * u);
+            acting |= thresholdLevel > env;
+            tgt = 1;
+            step(i);
+        }
+    } else {
+        // In chunks: the envelope first, then the targets, which depend on
+        // no other frame and so overlap, then the gain.
+        constexpr int kChunk = 64;
+        for (int start = 0; start < frames; start += kChunk) {
+            const int n = std::min(kChunk, frames - start);
+            float envelopes[kChunk], targets[kChunk];
+            for (int i = 0; i < n; ++i) {
+                const float u = std::max(std::fabs(detector[start + i]) - env, 0.0f);
+                env = float(envelopeKeep * env + rise * u);
+                envelopes[i] = env;
+            }
+            for (int i = 0; i < n; ++i) {
+                const bool below = thresholdLevel > envelopes[i];
+                acting |= below;
+                targets[i] = below ? Target(envelopes[i]) : 1.0f;
+            }
+            for (int i = 0; i < n; ++i) {
+                previous = tgt;
+                tgt = targets[i];
+                step(start + i);
+            }
+        }
     }
     envelope = env;
     previousTarget = previous;
