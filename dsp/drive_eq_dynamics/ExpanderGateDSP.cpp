@@ -184,7 +184,10 @@ bool CBRVExpanderGateDSP::HoldOnSilence(float** inputs, float** outputs, int fra
     return true;
 }
 
-// The gain below the threshold for an envelope under it.
+// The gain below the threshold for an envelope under it. Digital silence can
+// leave the envelope at exactly 0 (always so when the host flushes
+// subnormals); the expander then acts as for the smallest envelope rather
+// than opening.
 float CBRVExpanderGateDSP::Target(float env) const
 {
     if (env > 0) {
@@ -226,9 +229,6 @@ bool CBRVExpanderGateDSP::RunBlock(float** inputs, float** outputs, const float*
         gain = brv::FlushSubnormal(float((1.0 - coeff) * gain + double(coeff) * previous));
     };
     if constexpr (kOneToOne) {
-        // Digital silence can leave the envelope at exactly 0 (always so when
-        // the host flushes subnormals); the expander then acts as for the
-        // smallest envelope rather than opening.
         for (int i = 0; i < frames; ++i) {
             const float u = std::max(std::fabs(detector[i]) - env, 0.0f);
             previous = tgt;
