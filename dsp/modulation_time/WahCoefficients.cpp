@@ -93,7 +93,8 @@ namespace {
 inline void Nearest2(__m128d x, __m128d& sine, __m128d& cosine, __m128d& remainder)
 {
     const __m128i k = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(kStepsPerRadian)), _mm_set1_pd(0.5)));
-    remainder = _mm_sub_pd(x, _mm_div_pd(_mm_cvtepi32_pd(k), _mm_set1_pd(kStepsPerRadian)));
+    // k / 128 as a product: exact either way.
+    remainder = _mm_sub_pd(x, _mm_mul_pd(_mm_cvtepi32_pd(k), _mm_set1_pd(1.0 / kStepsPerRadian)));
     const __m128d e0 = _mm_loadu_pd(&kTable.entries[_mm_cvtsi128_si32(k)].sine);
     const __m128d e1 = _mm_loadu_pd(&kTable.entries[_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1))].sine);
     sine = _mm_unpacklo_pd(e0, e1);
