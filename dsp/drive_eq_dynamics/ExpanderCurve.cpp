@@ -97,4 +97,92 @@ float Exp10ToNormalFloat(float p)
     return lo == hi ? lo : FlushSubnormal(float(std::pow(10.0, double(p))));
 }
 
+namespace {
+
+inline __m128 LoadPair(const float* x) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x))); }
+
+} // namespace
+
+// The operations of Log10ToFloat, in both lanes.
+void Log10OfNormals(const float* x, float* y, int n)
+{
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const __m128i bits = _mm_castps_si128(LoadPair(x + i));
+        const __m128i normal = _mm_and_si128(_mm_cmpgt_epi32(bits, _mm_set1_epi32(0x007FFFFF)),
+                                             _mm_cmplt_epi32(bits, _mm_set1_epi32(0x7F800000)));
+        const int usable = _mm_movemask_ps(_mm_castsi128_ps(normal)) & 3;
+        if (usable == 0) {
+            y[i] = y[i + 1] = 0.0f;
+            continue;
+        }
+        const __m128i e = _mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(127));
+        const __m128i mantissa = _mm_and_si128(bits, _mm_set1_epi32(0x7FFFFF));
+        const __m128i index = _mm_srli_epi32(mantissa, 15);
+        const auto& t0 = kTables.log[_mm_cvtsi128_si32(index) & (kLogSteps - 1)];
+        const auto& t1 = kTables.log[_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1)) & (kLogSteps - 1)];
+        // 1 + mantissa / 2^23, exact.
+        const __m128d m = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(mantissa), _mm_set1_pd(0x1p-23)), _mm_set1_pd(1.0));
+        const __m128d r = _mm_mul_pd(_mm_sub_pd(m, _mm_setr_pd(t0.point, t1.point)), _mm_setr_pd(t0.inverse, t1.inverse));
+        __m128d poly = _mm_sub_pd(_mm_set1_pd(1.0 / 5), _mm_mul_pd(r, _mm_set1_pd(1.0 / 6)));
+        poly = _mm_sub_pd(_mm_set1_pd(1.0 / 4), _mm_mul_pd(r, poly));
+        poly = _mm_sub_pd(_mm_set1_pd(1.0 / 3), _mm_mul_pd(r, poly));
+        poly = _mm_sub_pd(_mm_set1_pd(1.0 / 2), _mm_mul_pd(r, poly));
+        poly = _mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(r, poly));
+        const __m128d log1p = _mm_mul_pd(r, poly);
+        const __m128d exponentTerm = _mm_mul_pd(_mm_cvtepi32_pd(e), _mm_set1_pd(kLog10Of2));
+        const __m128d v = _mm_add_pd(_mm_add_pd(exponentTerm, _mm_setr_pd(t0.log10, t1.log10)),
+                                     _mm_mul_pd(log1p, _mm_set1_pd(kInverseLn10)));
+        const __m128d magnitude = _mm_castsi128_pd(_mm_srli_epi64(_mm_set1_epi32(-1), 1));
+        const __m128d slack = _mm_mul_pd(_mm_set1_pd(kLogSlack),
+                                         _mm_add_pd(_mm_and_pd(exponentTerm, magnitude), _mm_set1_pd(1.0)));
+        const __m128 lo = _mm_cvtpd_ps(_mm_sub_pd(v, slack)), hi = _mm_cvtpd_ps(_mm_add_pd(v, slack));
+        const int settled = _mm_movemask_ps(_mm_cmpeq_ps(lo, hi)) & usable;
+        float lanes[4];
+        _mm_storeu_ps(lanes, lo);
+        for (int k = 0; k < 2; ++k)
+            y[i + k] = settled >> k & 1 ? lanes[k] : usable >> k & 1 ? float(std::log10(double(x[i + k]))) : 0.0f;
+    }
+    for (; i < n; ++i) {
+        const uint32_t bits = Bits(x[i]);
+        y[i] = bits - 0x00800000u < 0x7F000000u ? Log10ToFloat(x[i]) : 0.0f;
+    }
+}
+
+// The operations of Exp10ToNormalFloat, in both lanes.
+void Exp10ToNormalFloats(const float* p, float* y, int n)
+{
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const __m128 ps = LoadPair(p + i);
+        const int inRange = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(ps, _mm_set1_ps(-37.9f)),
+                                                       _mm_cmple_ps(ps, _mm_set1_ps(38.5f)))) & 3;
+        const __m128d scaled = _mm_mul_pd(_mm_mul_pd(_mm_cvtps_pd(ps), _mm_set1_pd(kLog2Of10)), _mm_set1_pd(kExpSteps));
+        const __m128i k = _mm_cvtpd_epi32(scaled);   // nearest
+        const __m128i j = _mm_and_si128(k, _mm_set1_epi32(kExpSteps - 1));
+        const __m128i octave = _mm_srai_epi32(_mm_sub_epi32(k, j), 5);
+        const __m128d g = _mm_mul_pd(_mm_sub_pd(scaled, _mm_cvtepi32_pd(k)), _mm_set1_pd(kLn2 / kExpSteps));
+        __m128d poly = _mm_add_pd(_mm_set1_pd(1.0 / 120), _mm_mul_pd(g, _mm_set1_pd(1.0 / 720)));
+        poly = _mm_add_pd(_mm_set1_pd(1.0 / 24), _mm_mul_pd(g, poly));
+        poly = _mm_add_pd(_mm_set1_pd(1.0 / 6), _mm_mul_pd(g, poly));
+        poly = _mm_add_pd(_mm_set1_pd(1.0 / 2), _mm_mul_pd(g, poly));
+        poly = _mm_add_pd(_mm_set1_pd(1.0), _mm_mul_pd(g, poly));
+        const __m128d expG = _mm_add_pd(_mm_set1_pd(1.0), _mm_mul_pd(g, poly));
+        const __m128i exponentBits =
+            _mm_slli_epi64(_mm_unpacklo_epi32(_mm_add_epi32(octave, _mm_set1_epi32(1023)), _mm_setzero_si128()), 52);
+        const __m128d table = _mm_setr_pd(kTables.exp2[_mm_cvtsi128_si32(j)],
+                                          kTables.exp2[_mm_cvtsi128_si32(_mm_shuffle_epi32(j, 1))]);
+        const __m128d v = _mm_mul_pd(_mm_mul_pd(table, expG), _mm_castsi128_pd(exponentBits));
+        const __m128 lo = _mm_cvtpd_ps(_mm_mul_pd(v, _mm_set1_pd(1.0 - kExpSlack)));
+        const __m128 hi = _mm_cvtpd_ps(_mm_mul_pd(v, _mm_set1_pd(1.0 + kExpSlack)));
+        const int settled = _mm_movemask_ps(_mm_cmpeq_ps(lo, hi)) & inRange;
+        float lanes[4];
+        _mm_storeu_ps(lanes, lo);
+        for (int q = 0; q < 2; ++q)
+            y[i + q] = settled >> q & 1 ? lanes[q] : Exp10ToNormalFloat(p[i + q]);
+    }
+    for (; i < n; ++i)
+        y[i] = Exp10ToNormalFloat(p[i]);
+}
+
 } // namespace brv

@@ -14,4 +14,9 @@ float Log10ToFloat(float x);
 // range is 0 in either floating-point mode.
 float Exp10ToNormalFloat(float p);
 
+// The same for n values, two at a time. Log10OfNormals gives 0 for an x that
+// is not a positive normal float, which the caller is to test for.
+void Log10OfNormals(const float* x, float* y, int n);
+void Exp10ToNormalFloats(const float* p, float* y, int n);
+
 } // namespace brv

@@ -149,6 +149,13 @@ void Scale(const float* x, float* y, int frames, float gain)
         y[i] = x[i] * gain;
 }
 
+bool IsPositiveNormal(float x)
+{
+    uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b - 0x00800000u < 0x7F000000u;
+}
+
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 } // namespace
@@ -249,10 +256,16 @@ bool CBRVExpanderGateDSP::RunBlock(float** inputs, float** outputs, const float*
                 env = float(envelopeKeep * env + rise * u);
                 envelopes[i] = env;
             }
+            float logs[kChunk], powers[kChunk], gains[kChunk];
+            brv::Log10OfNormals(envelopes, logs, n);
+            for (int i = 0; i < n; ++i)
+                powers[i] = float(-double(exponent) * (double(logs[i]) - logThreshold));
+            brv::Exp10ToNormalFloats(powers, gains, n);
             for (int i = 0; i < n; ++i) {
                 const bool below = thresholdLevel > envelopes[i];
                 acting |= below;
-                targets[i] = below ? Target(envelopes[i]) : 1.0f;
+                // The block's curve covers positive normal envelopes; Target the rest.
+                targets[i] = !below ? 1.0f : IsPositiveNormal(envelopes[i]) ? gains[i] : Target(envelopes[i]);
             }
             for (int i = 0; i < n; ++i) {
                 previous = tgt;

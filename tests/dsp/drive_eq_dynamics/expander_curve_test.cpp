@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -76,6 +77,37 @@ TEST(ExpanderCurve, Exp10MatchesTheLibraryAndFlushesBelowTheFloatRange)
         std::uniform_real_distribution<float> power(-47.0f, 39.0f);
         for (int n = 0; n < 2000000; ++n)
             ExpectExp10(power(random));
+    });
+}
+
+// The block forms pair values in lanes: a lane the pair's series cannot take
+// (outside the range, not a normal number) beside one it can, and an odd count.
+TEST(ExpanderCurve, BlocksMatchValueByValue)
+{
+    BothModes([] {
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> exponent(-40.0f, 2.0f), power(-40.0f, 40.0f);
+        const float special[] = {0.0f, -0.0f, std::numeric_limits<float>::denorm_min(), -1.0f,
+                                 std::numeric_limits<float>::infinity(), std::nanf(""), -38.0f, -37.95f, 38.6f};
+        for (int n : {1, 2, 7, 64}) {
+            const size_t count = static_cast<size_t>(n);
+            std::vector<float> x(count), p(count), y(count), z(count);
+            for (int round = 0; round < 2000; ++round) {
+                for (int i = 0; i < n; ++i) {
+                    const bool odd = random() % 5 == 0;
+                    x[size_t(i)] = odd ? special[random() % 9] : std::pow(10.0f, exponent(random));
+                    p[size_t(i)] = odd ? special[random() % 9] : power(random);
+                }
+                brv::Log10OfNormals(x.data(), y.data(), n);
+                brv::Exp10ToNormalFloats(p.data(), z.data(), n);
+                for (size_t i = 0; i < count; ++i) {
+                    const bool normal = std::isnormal(x[i]) && x[i] > 0;
+                    ASSERT_EQ(Bits(y[i]), normal ? Bits(float(std::log10(double(x[i])))) : 0u) << "log10 of " << x[i];
+                    ExpectExp10(p[i]);
+                    ASSERT_EQ(Bits(z[i]), Bits(brv::Exp10ToNormalFloat(p[i]))) << "10 to the " << p[i];
+                }
+            }
+        }
     });
 }
 
