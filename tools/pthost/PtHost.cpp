@@ -1,8 +1,5 @@
 #include "tools/pthost/PtHost.h"
-
-#ifndef _WIN32
-#include <dlfcn.h>
-#endif
+#include "tools/ModuleLoader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,49 +11,10 @@ namespace {
 
 const wchar_t kHostWindowClass[] = L"BRVHostPlugInWindow";
 
-// The bundle: a shared object, or a DLL opened by its UTF-8 path (the host
-// library it imports is this program's own, already loaded).
-#ifdef _WIN32
-void* OpenModule(const std::string& path, std::string* error)
-{
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, nullptr, 0);
-    std::wstring wide(n > 0 ? size_t(n) : 1, L'\0');
-    HMODULE module = nullptr;
-    if (n > 0 && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, &wide[0], n) > 0)
-        module = LoadLibraryW(wide.c_str());
-    if (!module)
-        *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
-    return reinterpret_cast<void*>(module);
-}
-
-void* FindSymbol(void* module, const char* name)
-{
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
-}
-
-void CloseModule(void* module)
-{
-    FreeLibrary(static_cast<HMODULE>(module));
-}
-#else
-void* OpenModule(const std::string& path, std::string* error)
-{
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module)
-        *error = dlerror();
-    return module;
-}
-
-void* FindSymbol(void* module, const char* name)
-{
-    return dlsym(module, name);
-}
-
-void CloseModule(void* module)
-{
-    dlclose(module);
-}
-#endif
+// The host library the bundle imports is this program's own, already loaded.
+using hosttools::CloseModule;
+using hosttools::FindSymbol;
+using hosttools::OpenModule;
 
 } // namespace
 

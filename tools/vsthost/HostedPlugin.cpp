@@ -1,15 +1,5 @@
 #include "tools/vsthost/HostedPlugin.h"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
-#include "core/Utf8.h"
-#else
-#include <dlfcn.h>
-#endif
+#include "tools/ModuleLoader.h"
 
 #include <cstring>
 
@@ -17,52 +7,9 @@ namespace vsthost {
 
 namespace {
 
-// The plug-in module: a shared object, or a DLL opened by its UTF-8 path.
-#ifdef _WIN32
-void* OpenModule(const std::string& path, std::string* error)
-{
-    HMODULE module = nullptr;
-    try {
-        const UTF16String wide = utf8util::UTF8ToUTF16(path);
-        module = LoadLibraryW(reinterpret_cast<const wchar_t*>(wide.c_str()));
-    } catch (const utf8util::utf8_conversion_error&) {
-        if (error)
-            *error = "cannot load " + path + ": the path is not UTF-8";
-        return nullptr;
-    }
-    if (!module && error)
-        *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
-    return reinterpret_cast<void*>(module);
-}
-
-void* FindSymbol(void* module, const char* name)
-{
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
-}
-
-void CloseModule(void* module)
-{
-    FreeLibrary(static_cast<HMODULE>(module));
-}
-#else
-void* OpenModule(const std::string& path, std::string* error)
-{
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module && error)
-        *error = dlerror();
-    return module;
-}
-
-void* FindSymbol(void* module, const char* name)
-{
-    return dlsym(module, name);
-}
-
-void CloseModule(void* module)
-{
-    dlclose(module);
-}
-#endif
+using hosttools::CloseModule;
+using hosttools::FindSymbol;
+using hosttools::OpenModule;
 
 // The state of the instance being created: before the entry point returns,
 // the plug-in's calls carry no record the host could know.
