@@ -53,23 +53,34 @@ float PeakAndCheck(const float* x, int frames, float limit, bool* usable)
     int i = 0;
     float peak = 0;
 #if defined(__SSE2__) || defined(_M_X64)
-    // Four at a time: this runs over every sample of every block twice.
+    // This runs over every sample of every block twice. Four independent
+    // maximum chains of four lanes each: one chain would wait for the
+    // latency of each maximum before the next. The maximum is exact, so the
+    // order in which the lanes meet does not change the peak.
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 bound = _mm_set1_ps(limit);
-    __m128 peaks = _mm_setzero_ps();
-    __m128 bad = _mm_setzero_ps();
-    for (; i + 4 <= frames; i += 4) {
-        const __m128 a = _mm_and_ps(_mm_loadu_ps(x + i), magnitude);
+    auto scan = [&](__m128& peaks, __m128& bad, const float* at) {
+        const __m128 a = _mm_and_ps(_mm_loadu_ps(at), magnitude);
         // With a NaN in `a` the maximum keeps the second operand.
         peaks = _mm_max_ps(a, peaks);
         // Not-less-or-equal holds for NaN too.
         bad = _mm_or_ps(bad, _mm_cmpnle_ps(a, bound));
+    };
+    __m128 p0 = _mm_setzero_ps(), p1 = p0, p2 = p0, p3 = p0;
+    __m128 b0 = _mm_setzero_ps(), b1 = b0, b2 = b0, b3 = b0;
+    for (; i + 16 <= frames; i += 16) {
+        scan(p0, b0, x + i);
+        scan(p1, b1, x + i + 4);
+        scan(p2, b2, x + i + 8);
+        scan(p3, b3, x + i + 12);
     }
+    for (; i + 4 <= frames; i += 4)
+        scan(p0, b0, x + i);
     float lanes[4];
-    _mm_storeu_ps(lanes, peaks);
+    _mm_storeu_ps(lanes, _mm_max_ps(_mm_max_ps(p0, p1), _mm_max_ps(p2, p3)));
     for (float lane : lanes)
         peak = lane > peak ? lane : peak;
-    bool ok = _mm_movemask_ps(bad) == 0;
+    bool ok = _mm_movemask_ps(_mm_or_ps(_mm_or_ps(b0, b1), _mm_or_ps(b2, b3))) == 0;
 #else
     bool ok = true;
 #endif

@@ -31,8 +31,14 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
 fi
+# Wine runs the Windows builds, both widths: the 32-bit loader needs the i386
+# architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
 apt-get update
 apt-get install -y --no-install-recommends \
+  wine wine64 wine32:i386 \
   build-essential cmake ninja-build pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libtinyxml-dev libsndfile1-dev \

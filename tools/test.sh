@@ -61,7 +61,11 @@ for width in 64 32; do
     -P cmake/CheckWindowsModules.cmake
   if [ "$width" = 32 ]; then
     cmake -DOBJDUMP="$triplet-objdump" -DDIR="build-win$width/protools" -DWIDTH="$width" -DCOUNT=1 \
-      -DPATTERN=pedals_rtas.dll -DEXPORTS="NewPlugIn;DeletePlugIn" -DIMPORTS=libbrv_pt_hostlib.dll \
+      -DPATTERN=pedals_rtas.dll -DEXPORTS="NewPlugIn;DeletePlugIn;WinPlugInOpen;WinPlugInClose;_PI_GetRoutineDescriptor" -DIMPORTS=libbrv_pt_hostlib.dll \
       -P cmake/CheckWindowsModules.cmake
   fi
 done
+
+# The Windows builds run under Wine (both widths, windows on the virtual
+# display): tools/wine/run.sh.
+with_display bash tools/wine/run.sh

@@ -46,8 +46,14 @@ int main()
     if (FILE* f = OpenFileUTF8(path, "w")) {
         std::fputs("ok", f);
         std::fclose(f);
-        Check(OpenFileUTF8(path, "rb") != nullptr, "reopen by UTF-8 path");
-        std::remove(path.c_str());
+        FILE* again = OpenFileUTF8(path, "rb");
+        Check(again != nullptr, "reopen by UTF-8 path");
+        if (again)
+            std::fclose(again);
+        // By its UTF-16 name: the narrow remove reads the path in the ANSI
+        // code page and would leave the file behind.
+        Check(_wremove(reinterpret_cast<const wchar_t*>(utf8util::UTF8ToUTF16(path).c_str())) == 0,
+              "remove by UTF-16 path");
     } else {
         Check(false, "open by UTF-8 path");
     }

@@ -1,5 +1,7 @@
 #include "dsp/amp/PowerAmpGuitarDSP.h"
+#include "core/StereoLanes.h"
 #include "dsp/amp/BiquadSection.h"
+#include "dsp/amp/PowerAmpLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +49,17 @@ double TubeHigh(const CurveRow* t) { return t == kTubeEL34Rows ? double(0.843433
 double TubeLow(const CurveRow* t) { return t == kTubeEL34Rows ? double(8.612871e-07f) : double(4.3225289e-05f); }
 
 } // namespace
+
+const PaddedCurve<32> kPaddedSplitterA([](int i) -> const CurveRow& { return kPhaseSplitterRows[i].pathA; },
+                                       kSplitterLowA, kSplitterHighA);
+const PaddedCurve<32> kPaddedSplitterB([](int i) -> const CurveRow& { return kPhaseSplitterRows[i].pathB; },
+                                       kSplitterLowB, kSplitterHighB);
+const PaddedCurve<64> kPaddedEL34([](int i) -> const CurveRow& { return kTubeEL34Rows[i]; },
+                                  TubeLow(kTubeEL34Rows), TubeHigh(kTubeEL34Rows));
+const PaddedCurve<64> kPadded6L6([](int i) -> const CurveRow& { return kTube6L6Rows[i]; }, TubeLow(kTube6L6Rows),
+                                 TubeHigh(kTube6L6Rows));
+const PaddedCurve<16> kPaddedOutput([](int i) -> const CurveRow& { return kOutputRows[i]; }, double(-kMaxDrive),
+                                    double(kMaxDrive));
 
 float CPowerAmpChannel::DrivePolynomial(float df)
 {
@@ -162,34 +175,115 @@ void CPowerAmpChannel::Reset()
     pullSection.Reset();
 }
 
-void CPowerAmpChannel::Process(const float* in, float* out, int frames)
-{
-    const CurveRow* tube = tubeCurve;
-    const double tubeLow = TubeLow(tube), tubeHigh = TubeHigh(tube);
-    for (int n = 0; n < frames; ++n) {
-        const float g = brv::FlushSubnormal(float(double(in[n]) * driveGain));
-        const float y0 = brv::FlushSubnormal(presenceSection.Run(g));
-        const float y1 = inputSection.Run(y0);
+namespace {
 
-        float fA, fB;
-        const int r = CurveRowIndex(y1, 32, 0, 5, 16, 32);
-        if (r < 0) {
-            fA = float(kSplitterLowA);
-            fB = float(kSplitterLowB);
-        } else if (r > 31) {
-            fA = float(kSplitterHighA);
-            fB = float(kSplitterHighB);
-        } else {
-            fA = float(EvalCurveRow(kPhaseSplitterRows[r].pathA, y1));
-            fB = float(EvalCurveRow(kPhaseSplitterRows[r].pathB, y1));
-        }
-        const float yA = pushSection.Run(fA);
-        const float yB = pullSection.Run(fB);
-        const float tA = float(EvalCurve(tube, 64, CurveRowIndex(yA, 1, 56, 2, 0, 64), yA, tubeLow, tubeHigh));
-        const float tB = float(EvalCurve(tube, 64, CurveRowIndex(yB, 1, 56, 2, 0, 64), yB, tubeLow, tubeHigh));
-        const float v = float((double(tA) - double(tB)) * clipperScale);
-        out[n] = float(double(makeupGain) * float(OutputCurve(v)));
+// One section per channel, both in the lanes of one register, with the
+// scalar section's roundings to float. A single product or sum of two floats,
+// formed in double and rounded to float, is that operation in float (the
+// product is exact in double, and a sum rounded twice through 53 bits rounds
+// as once), so those two run in float and skip the conversions.
+struct SectionLanes {
+    __m128 b0, s1;
+    __m128d b1, b2, a1, a2, s2;
+
+    SectionLanes(const CPowerAmpChannel::Section& l, const CPowerAmpChannel::Section& r)
+        : b0(_mm_setr_ps(l.c.b0, r.c.b0, 0, 0)), s1(_mm_setr_ps(l.s1, r.s1, 0, 0)),
+          b1(brv::WidenStereo(l.c.b1, r.c.b1)), b2(brv::WidenStereo(l.c.b2, r.c.b2)),
+          a1(brv::WidenStereo(l.c.a1, r.c.a1)), a2(brv::WidenStereo(l.c.a2, r.c.a2)),
+          s2(brv::WidenStereo(l.s2, r.s2))
+    {
     }
+    __m128 Run(__m128 x)
+    {
+        const __m128 u = _mm_mul_ps(b0, x);
+        const __m128 y = _mm_add_ps(u, s1);
+        const __m128d ud = _mm_cvtps_pd(u), yd = _mm_cvtps_pd(y);
+        s1 = _mm_cvtpd_ps(_mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, ud), _mm_mul_pd(a1, yd)), s2));
+        s2 = brv::RoundToFloat(_mm_sub_pd(_mm_mul_pd(b2, ud), _mm_mul_pd(a2, yd)));
+        return y;
+    }
+    void Store(CPowerAmpChannel::Section& l, CPowerAmpChannel::Section& r) const
+    {
+        const __m128 f2 = _mm_cvtpd_ps(s2);
+        l.s1 = _mm_cvtss_f32(s1);
+        r.s1 = _mm_cvtss_f32(_mm_shuffle_ps(s1, s1, 1));
+        l.s2 = _mm_cvtss_f32(f2);
+        r.s2 = _mm_cvtss_f32(_mm_shuffle_ps(f2, f2, 1));
+    }
+};
+
+const PaddedCurve<64>& PaddedTube(const CurveRow* t) { return t == kTubeEL34Rows ? kPaddedEL34 : kPadded6L6; }
+
+} // namespace
+
+void CPowerAmpChannel::ProcessStereo(CPowerAmpChannel& left, CPowerAmpChannel& right, const float* inL,
+                                     const float* inR, float* outL, float* outR, int frames)
+{
+    SectionLanes presence(left.presenceSection, right.presenceSection);
+    SectionLanes input(left.inputSection, right.inputSection);
+    SectionLanes push(left.pushSection, right.pushSection);
+    SectionLanes pull(left.pullSection, right.pullSection);
+    const __m128 drive = _mm_setr_ps(left.driveGain, right.driveGain, 0, 0);
+    const __m128d clipper = brv::WidenStereo(left.clipperScale, right.clipperScale);
+    const __m128 makeup = _mm_setr_ps(left.makeupGain, right.makeupGain, 0, 0);
+    const PaddedCurve<64>& tubeL = PaddedTube(left.tubeCurve);
+    const PaddedCurve<64>& tubeR = PaddedTube(right.tubeCurve);
+    // A chunk at a time, stage by stage: each loop's chains are then short
+    // enough for the processor to overlap its frames, and the sections'
+    // states stay in registers. The sections behind the splitter run a chunk
+    // later than those in front of it, so that the two recurrences share a
+    // loop.
+    constexpr int kChunk = 32;
+    __m128 y1s[kChunk], fAs[kChunk], fBs[kChunk], yAs[kChunk], yBs[kChunk], vs[kChunk];
+    auto frontSections = [&](int k, int n) {
+        const __m128 g = brv::FlushSubnormals(_mm_mul_ps(brv::LoadStereoFloats(inL, inR, n), drive));
+        y1s[k] = input.Run(brv::FlushSubnormals(presence.Run(g)));
+    };
+    auto splitter = [&](int k) {
+        // Both paths read the same row.
+        const RowLanes r(y1s[k], kSplitterIndexing);
+        const WideRow* a = kPaddedSplitterA.row;
+        const WideRow* b = kPaddedSplitterB.row;
+        fAs[k] = _mm_cvtpd_ps(EvalRowLanes(a[r.left], a[r.right], r.v));
+        fBs[k] = _mm_cvtpd_ps(EvalRowLanes(b[r.left], b[r.right], r.v));
+    };
+    auto backSections = [&](int k) {
+        yAs[k] = push.Run(fAs[k]);
+        yBs[k] = pull.Run(fBs[k]);
+    };
+    auto tubes = [&](int k) {
+        const __m128d tA = brv::RoundToFloat(EvalCurveLanes(tubeL, tubeR, kTubeIndexing, yAs[k]));
+        const __m128d tB = brv::RoundToFloat(EvalCurveLanes(tubeL, tubeR, kTubeIndexing, yBs[k]));
+        vs[k] = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(tA, tB), clipper));
+    };
+    auto outputStage = [&](int k, int n) {
+        const __m128 curve = _mm_cvtpd_ps(EvalCurveLanes(kPaddedOutput, kPaddedOutput, kOutputIndexing, vs[k]));
+        brv::StoreStereoFloats(_mm_mul_ps(makeup, curve), outL, outR, n);
+    };
+    int owed = 0;   // frames of the chunk before, past the splitter only
+    for (int start = 0; start < frames + kChunk; start += kChunk) {
+        const int count = std::max(0, std::min(kChunk, frames - start));
+        const int both = std::min(count, owed);
+        for (int k = 0; k < both; ++k) {
+            frontSections(k, start + k);
+            backSections(k);
+        }
+        for (int k = both; k < count; ++k)
+            frontSections(k, start + k);
+        for (int k = both; k < owed; ++k)
+            backSections(k);
+        for (int k = 0; k < owed; ++k)
+            tubes(k);
+        for (int k = 0; k < owed; ++k)
+            outputStage(k, start - kChunk + k);
+        for (int k = 0; k < count; ++k)
+            splitter(k);
+        owed = count;
+    }
+    presence.Store(left.presenceSection, right.presenceSection);
+    input.Store(left.inputSection, right.inputSection);
+    push.Store(left.pushSection, right.pushSection);
+    pull.Store(left.pullSection, right.pullSection);
 }
 
 CBRVPowerAmpGuitarDSP::CBRVPowerAmpGuitarDSP(double sampleRate, int maxBlockSize)
@@ -253,7 +347,6 @@ void CBRVPowerAmpGuitarDSP::Process(float** in, float** out, float* inPeaks, flo
     if (BeginProcess(in, out, inPeaks, outPeaks, frames))
         return;
     MeasurePeaks(in, frames, inPeaks);
-    leftChannel->Process(in[0], out[0], frames);
-    rightChannel->Process(in[1], out[1], frames);
+    CPowerAmpChannel::ProcessStereo(*leftChannel, *rightChannel, in[0], in[1], out[0], out[1], frames);
     EndProcess(out, inPeaks, outPeaks, frames);
 }

@@ -17,14 +17,6 @@ public:
     struct Section {
         BiquadCoefficients c{0, 0, 0, 0, 1};
         float s1 = 0, s2 = 0;
-        float Run(float x)
-        {
-            const float u = float(double(c.b0) * x);
-            const float y = float(double(u) + s1);
-            s1 = float(double(c.b1) * u - double(c.a1) * y + s2);
-            s2 = float(double(c.b2) * u - double(c.a2) * y);
-            return y;
-        }
         void Reset() { s1 = s2 = 0; }
     };
 
@@ -37,7 +29,9 @@ public:
     void SetPresence(float p);
     void SetVolume(float percent);
     void Reset();
-    void Process(const float* in, float* out, int frames);
+    // Both channels of a block, each with its own settings and states.
+    static void ProcessStereo(CPowerAmpChannel& left, CPowerAmpChannel& right, const float* inL, const float* inR,
+                              float* outL, float* outR, int frames);
 
     static float DrivePolynomial(float d);
     static double OutputCurve(double v);

@@ -3,6 +3,7 @@
 // states, gains and sample rate, the model and rate setters, and the peak
 // record of their design tables.
 #include "dsp/amp/BiquadSection.h"
+#include "dsp/amp/SpeakerCabinetLanes.h"
 
 #include <algorithm>
 
@@ -29,6 +30,11 @@ public:
     // Every section becomes the identity; the state is untouched.
     void ResetSections() { std::fill(sections, sections + Capacity, BiquadSection{}); }
     void SetVolume(float linearGain) { volume = linearGain; }
+    // This channel's share of a run of both channels' cascades.
+    CabinetLane Lane(const float* input, float* output, float hornGain = 1)
+    {
+        return {sections, states, input, output, level, volume, hornGain};
+    }
 
     // A new designable rate redesigns the current model and keeps the state.
     void SetSampleRate(float rate)

@@ -1,7 +1,5 @@
 #include "dsp/amp/SpeakerCabinetBass.h"
 
-#include "dsp/amp/SilenceGuard.h"
-
 namespace {
 
 // A second-order Butterworth band-limiting section.
@@ -111,15 +109,19 @@ void CSpeakerCabinetBass::DesignModel()
 
 void CSpeakerCabinetBass::Process(const float* input, float* output, int frames)
 {
-    for (int i = 0; i < frames; ++i) {
-        const float v = brv::ToFloat(double(level) * brv::OffsetExactZero(input[i]));
-        const float y = ProcessCascade(sections, states, kSpeakerSections, v);
-        if (hornSections != 0) {
-            const float h = ProcessCascade(sections + kSpeakerSections, states + kSpeakerSections,
-                                           kHornSections, y);
-            output[i] = brv::ToFloat(double(volume) * (double(y) + double(hornGain) * h));
-        } else {
-            output[i] = brv::ToFloat(double(volume) * y);
-        }
+    // Both lanes the same channel: they compute the same values.
+    ProcessStereo(*this, *this, input, input, output, output, frames);
+}
+
+void CSpeakerCabinetBass::ProcessStereo(CSpeakerCabinetBass& left, CSpeakerCabinetBass& right,
+                                        const float* leftIn, const float* rightIn, float* leftOut,
+                                        float* rightOut, int frames)
+{
+    if (left.hornSections != right.hornSections) {
+        left.Process(leftIn, leftOut, frames);
+        right.Process(rightIn, rightOut, frames);
+        return;
     }
+    RunCabinetLanes(left.Lane(leftIn, leftOut, left.hornGain), right.Lane(rightIn, rightOut, right.hornGain),
+                    kSpeakerSections, left.hornSections, frames);
 }

@@ -15,6 +15,10 @@ public:
 
     // In place allowed; frames <= 0 does nothing.
     void Process(const float* input, float* output, int frames);
+    // Both channels' cabinets over one block, each as its own Process would.
+    static void ProcessStereo(CSpeakerCabinetBass& left, CSpeakerCabinetBass& right,
+                              const float* leftIn, const float* rightIn, float* leftOut,
+                              float* rightOut, int frames);
 
     int hornSections = 0;   // 0 or kHornSections: whether the horn chain runs
     float hornGain = 1.4f;

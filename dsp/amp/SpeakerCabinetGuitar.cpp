@@ -1,7 +1,5 @@
 #include "dsp/amp/SpeakerCabinetGuitar.h"
 
-#include "dsp/amp/SilenceGuard.h"
-
 #include <cmath>
 
 namespace {
@@ -227,9 +225,13 @@ void CSpeakerCabinetGuitar::DesignModel()
 
 void CSpeakerCabinetGuitar::Process(const float* input, float* output, int frames)
 {
-    for (int i = 0; i < frames; ++i) {
-        const float v = brv::ToFloat(double(level) * brv::OffsetExactZero(input[i]));
-        const float y = ProcessCascade(sections, states, kCapacity, v);
-        output[i] = brv::ToFloat(double(volume) * y);
-    }
+    // Both lanes the same channel: they compute the same values.
+    ProcessStereo(*this, *this, input, input, output, output, frames);
+}
+
+void CSpeakerCabinetGuitar::ProcessStereo(CSpeakerCabinetGuitar& left, CSpeakerCabinetGuitar& right,
+                                          const float* leftIn, const float* rightIn, float* leftOut,
+                                          float* rightOut, int frames)
+{
+    RunCabinetLanes(left.Lane(leftIn, leftOut), right.Lane(rightIn, rightOut), kCapacity, 0, frames);
 }

@@ -11,6 +11,10 @@ public:
 
     // In place allowed; frames <= 0 does nothing.
     void Process(const float* input, float* output, int frames);
+    // Both channels' cabinets over one block, each as its own Process would.
+    static void ProcessStereo(CSpeakerCabinetGuitar& left, CSpeakerCabinetGuitar& right,
+                              const float* leftIn, const float* rightIn, float* leftOut,
+                              float* rightOut, int frames);
 
 private:
     friend class CSpeakerCabinetBank<CSpeakerCabinetGuitar, 20, 15>;

@@ -59,8 +59,8 @@ void CBRVSpeakerSimulatorDSP<Cabinet>::Process(float** inputs, float** outputs, 
         return;
     }
     MeasurePeaks(inputs, frames, inputPeaks);
-    leftCabinet->Process(inputs[0], outputs[0], frames);
-    rightCabinet->Process(inputs[1], outputs[1], frames);
+    Cabinet::ProcessStereo(*leftCabinet, *rightCabinet, inputs[0], inputs[1], outputs[0], outputs[1],
+                           frames);
     EndProcess(outputs, inputPeaks, outputPeaks, frames);
 }
 

@@ -39,7 +39,16 @@ public:
 protected:
     CBRVDriveDSP(double sampleRate, int maxBlockSize, const DrivePedalTables& tables);
 
+    // Set where the processor has the wider registers; a test clears it to
+    // run the two-lane path alone.
+    bool wideLanes = false;
+
 private:
+    // Every state and ring slot before the cabinet a zero.
+    bool FrontAtRest() const;
+    // The cabinet on +0 in, or zeros out when its states are zeros too.
+    void RunCabinetOnSilence(float** outputs, int frames);
+
     static constexpr int kRingSize = 3;
     static constexpr int kToneStages = 3;
 

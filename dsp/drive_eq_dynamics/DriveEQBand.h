@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Numerics.h"
+#include "core/StereoLanes.h"
 
 #include <cstdint>
 
@@ -53,6 +54,54 @@ struct DriveEQFilter {
         s1 = float(double(b1) * x + s2 - double(a1) * w);
         s2 = float(double(b2) * x - double(a2) * w);
         return brv::FlushSubnormal(float(double(b0) * w));
+    }
+};
+
+// Two channels' sections as the two lanes of one register, each lane giving
+// what Process gives for its channel. It runs only inside the processing
+// frame, whose flush-to-zero mode leaves no float result subnormal: a
+// zero-exponent value is then a zero, and adding +0 makes -0 into +0, which
+// is all the flush still has to do. The sum x + s1 and the product b0 w are
+// taken in float: both operands are floats, and rounding the exact double
+// result to float gives the float operation's own result.
+struct DriveEQLanes {
+    __m128d b1, b2, a1, a2;
+    __m128 b0;
+    __m128 s1;  // floats
+    __m128d s2; // floats, widened
+
+    void Load(const DriveEQFilter& left, const DriveEQFilter& right)
+    {
+        b1 = brv::WidenStereo(left.b1, right.b1);
+        b2 = brv::WidenStereo(left.b2, right.b2);
+        a1 = brv::WidenStereo(left.a1, right.a1);
+        a2 = brv::WidenStereo(left.a2, right.a2);
+        b0 = _mm_setr_ps(left.b0, right.b0, 0, 0);
+        s1 = _mm_setr_ps(left.s1, right.s1, 0, 0);
+        s2 = brv::WidenStereo(left.s2, right.s2);
+    }
+
+    void Store(DriveEQFilter& left, DriveEQFilter& right) const
+    {
+        left.s1 = _mm_cvtss_f32(s1);
+        right.s1 = _mm_cvtss_f32(_mm_shuffle_ps(s1, s1, 1));
+        const __m128 f = _mm_cvtpd_ps(s2);
+        left.s2 = _mm_cvtss_f32(f);
+        right.s2 = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
+    }
+
+    // x and the result in the two low float lanes.
+    __m128 Process(__m128 x)
+    {
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 sum = _mm_add_ps(x, s1);
+        const __m128 w = _mm_add_ps(sum, zero);
+        const __m128d xd = _mm_cvtps_pd(x), wd = _mm_cvtps_pd(w);
+        s1 = _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(_mm_mul_pd(b1, xd), s2), _mm_mul_pd(a1, wd)));
+        s2 = brv::RoundToFloat(_mm_sub_pd(_mm_mul_pd(b2, xd), _mm_mul_pd(a2, wd)));
+        // The sum differs from w at most in a zero's sign, which the output's
+        // flush removes; so the product need not wait for w.
+        return _mm_add_ps(_mm_mul_ps(b0, sum), zero);
     }
 };
 

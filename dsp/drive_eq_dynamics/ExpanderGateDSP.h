@@ -18,6 +18,11 @@ public:
     void Reset() override {}
 
 private:
+    template <bool kOneToOne>
+    bool RunBlock(float** inputs, float** outputs, const float* detector, int frames);
+    float Target(float env) const;
+    bool HoldOnSilence(float** inputs, float** outputs, int frames);
+
     float envelopeDecay = 0.01f, envelopeRise = 0.4f;
     float threshold = 0, logThreshold = 0;
     float oneMinusX = 1, exponent = 0;

@@ -61,15 +61,19 @@ CPitchShifter::CPitchShifter(int sampleRate, int blockCapacity, int oversampling
     sinTable.resize(kTableSize);
     cosTable.resize(kTableSize);
     atanTable.resize(kTableSize);
+    // The tables take the double functions rounded to float: the float
+    // functions of the C libraries differ by a unit in the last place here
+    // and there, and the pitch analysis turns that into an audible
+    // difference between the Linux and Windows builds.
     for (int i = 0; i < kTableSize; ++i) {
         const float angle = float(i) * (4 * kPi / kTableSize);
-        sinTable[size_t(i)] = std::sin(angle);
-        cosTable[size_t(i)] = std::cos(angle);
-        atanTable[size_t(i)] = std::atan(float(i) * (8 * kPi / kTableSize));
+        sinTable[size_t(i)] = float(std::sin(double(angle)));
+        cosTable[size_t(i)] = float(std::cos(double(angle)));
+        atanTable[size_t(i)] = float(std::atan(double(float(i) * (8 * kPi / kTableSize))));
     }
     // Symmetric Hann: the second half mirrors the first, so w[n/2] = w[n/2 - 1].
     for (size_t i = 0; i < n / 2; ++i) {
-        window[i] = 0.5f * (1 - std::cos(2 * kPi * float(i) / float(n)));
+        window[i] = 0.5f * (1 - float(std::cos(double(2 * kPi * float(i) / float(n)))));
         window[n - 1 - i] = window[i];
     }
     Reset();

@@ -18,6 +18,11 @@ public:
     // Clears the filter, the envelope and the gate; the sweep keeps its phase.
     void Reset() override;
 
+private:
+    template <bool kModeB>
+    void Run(float** in, float** out, int frames);
+
+public:
     CLFO lfo;                     // parabolic sine, read directly
     float envelopeCoeff = 0, envelopeKeep = 1;
     float envelope = 0;           // smoothed power of the louder channel

@@ -46,36 +46,32 @@ public:
     CStereoSection(const CBiquadFilter& left, const CBiquadFilter& right)
         : g(WidenStereo(left.g, right.g)), a1(WidenStereo(left.a1, right.a1)), a2(WidenStereo(left.a2, right.a2)),
           b1(WidenStereo(left.b1, right.b1)), b2(WidenStereo(left.b2, right.b2)),
-          s1(_mm_setr_ps(left.s1, right.s1, 0, 0)), s2(WidenStereo(left.s2, right.s2))
+          s1(WidenStereo(left.s1, right.s1)), s2(WidenStereo(left.s2, right.s2))
     {
     }
     // The states back into the sections.
     void Store(CBiquadFilter (&s)[2]) const { Store(s[0], s[1]); }
     void Store(CBiquadFilter& left, CBiquadFilter& right) const
     {
-        const __m128 f1 = s1, f2 = _mm_cvtpd_ps(s2);
+        const __m128 f1 = _mm_cvtpd_ps(s1), f2 = _mm_cvtpd_ps(s2);
         left.s1 = _mm_cvtss_f32(f1);
         right.s1 = _mm_cvtss_f32(_mm_shuffle_ps(f1, f1, 1));
         left.s2 = _mm_cvtss_f32(f2);
         right.s2 = _mm_cvtss_f32(_mm_shuffle_ps(f2, f2, 1));
     }
-    // One frame: x and the result are floats widened to double. The sum of
-    // the floats s1 and u, formed in double and rounded to float, is their
-    // float sum, so that step stays in float, off the conversions.
+    // One frame: x and the result are floats widened to double.
     __m128d Process(__m128d x)
     {
-        const __m128 uf = FlushSubnormalsFloat(_mm_cvtpd_ps(_mm_mul_pd(g, x)));
-        const __m128d y = _mm_cvtps_pd(FlushSubnormalsFloat(_mm_add_ps(s1, uf)));
-        const __m128d u = _mm_cvtps_pd(uf);
-        s1 = _mm_cvtpd_ps(_mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, u), _mm_mul_pd(a1, y)), s2));
+        const __m128d u = RoundToFloatFlushed(_mm_mul_pd(g, x));
+        const __m128d y = RoundToFloatFlushed(_mm_add_pd(s1, u));
+        s1 = RoundToFloat(_mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, u), _mm_mul_pd(a1, y)), s2));
         s2 = RoundToFloat(_mm_sub_pd(_mm_mul_pd(b2, u), _mm_mul_pd(a2, y)));
         return y;
     }
 
 private:
     __m128d g{}, a1{}, a2{}, b1{}, b2{};
-    __m128 s1{};    // floats, the upper two lanes 0
-    __m128d s2{};
+    __m128d s1{}, s2{};
 };
 
 // Crossover of "Impact" choice `choice` (whole part of its value) from the

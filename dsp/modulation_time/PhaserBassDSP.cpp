@@ -93,23 +93,26 @@ void CBRVPhaserBassDSP::Process(float** in, float** out, float* inPeaks, float* 
     if (BeginProcess(in, out, inPeaks, outPeaks, frames))
         return;
     MeasurePeaks(in, frames, inPeaks);
-    const bool split = crossover > kNoSplit;
-    for (int i = 0; i < frames; ++i) {
-        const float a = chain.Coefficient(lfo.value);
-        for (int c = 0; c < 2; ++c) {
-            const float x = in[c][i];
-            if (split) {
-                const float high = inputFilter[c].ProcessSample(x);
-                const float low = x - high;
-                const float u = chain.Run(c, a, high);
-                const float wet = outputFilter[c].ProcessSample(u) * wetGain;
-                out[c][i] = float(double(high) * dryGain + double(low) + double(wet));
-            } else {
-                const float u = chain.Run(c, a, x);
-                out[c][i] = wetGain * u + dryGain * x;
-            }
-        }
-        lfo.Tick();
+    const __m128 wet = _mm_set1_ps(wetGain), dry = _mm_set1_ps(dryGain);
+    if (crossover > kNoSplit) {
+        // Both channels' filters as the two lanes of local copies.
+        brv::CStereoSection split(inputFilter), wetFilter(outputFilter);
+        const __m128d dryWide = _mm_set1_pd(double(dryGain));
+        chain.Process(
+            in, out, frames, lfo, [&](__m128 x) { return split.Process(_mm_cvtps_pd(x)); },
+            [&](__m128 x, __m128d high, __m128d u) {
+                const __m128 low = _mm_sub_ps(x, _mm_cvtpd_ps(high));
+                const __m128 wetPart = _mm_mul_ps(_mm_cvtpd_ps(wetFilter.Process(u)), wet);
+                return _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(_mm_mul_pd(high, dryWide), _mm_cvtps_pd(low)),
+                                               _mm_cvtps_pd(wetPart)));
+            });
+        split.Store(inputFilter);
+        wetFilter.Store(outputFilter);
+    } else {
+        // The filters keep their states.
+        chain.Process(
+            in, out, frames, lfo, [](__m128 x) { return _mm_cvtps_pd(x); },
+            [&](__m128 x, __m128d, __m128d u) { return CPhaserChain::Mix(u, x, wet, dry); });
     }
     EndProcess(out, inPeaks, outPeaks, frames);
 }

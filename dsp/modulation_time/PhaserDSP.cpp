@@ -71,14 +71,9 @@ void CBRVPhaserDSP::Process(float** in, float** out, float* inPeaks, float* outP
     if (BeginProcess(in, out, inPeaks, outPeaks, frames))
         return;
     MeasurePeaks(in, frames, inPeaks);
-    for (int i = 0; i < frames; ++i) {
-        const float a = chain.Coefficient(lfo.value);
-        for (int c = 0; c < 2; ++c) {
-            const float x = in[c][i];
-            const float u = chain.Run(c, a, x);
-            out[c][i] = wetGain * u + dryGain * x;
-        }
-        lfo.Tick();
-    }
+    const __m128 wet = _mm_set1_ps(wetGain), dry = _mm_set1_ps(dryGain);
+    chain.Process(
+        in, out, frames, lfo, [](__m128 x) { return _mm_cvtps_pd(x); },
+        [&](__m128 x, __m128d, __m128d u) { return CPhaserChain::Mix(u, x, wet, dry); });
     EndProcess(out, inPeaks, outPeaks, frames);
 }

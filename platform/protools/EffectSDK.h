@@ -390,3 +390,18 @@ extern "C" ComponentResult NewPlugIn(CEffectGroup** group);
 extern "C" void DeletePlugIn(CEffectGroup* group);
 using NewPlugInFunction = ComponentResult (*)(CEffectGroup**);
 using DeletePlugInFunction = void (*)(CEffectGroup*);
+
+#ifdef _WIN32
+// WinPlugInOpen's and WinPlugInClose's answer for a null module handle, or
+// a close without an open.
+constexpr ComponentResult kErrNotOpened = -7005;
+// A host on Windows also opens the bundle with its module handle before
+// NewPlugIn and closes it after the last DeletePlugIn; the routine
+// descriptor is the main entry, NewPlugIn.
+extern "C" ComponentResult WinPlugInOpen(void* moduleInstance);
+extern "C" ComponentResult WinPlugInClose();
+extern "C" NewPlugInFunction _PI_GetRoutineDescriptor();
+using WinPlugInOpenFunction = ComponentResult (*)(void*);
+using WinPlugInCloseFunction = ComponentResult (*)();
+using RoutineDescriptorFunction = NewPlugInFunction (*)();
+#endif

@@ -20,7 +20,7 @@ AudioEffect* EffectOf(AEffect* e)
     return e ? static_cast<AudioEffect*>(e->object) : nullptr;
 }
 
-intptr_t DispatchThunk(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+intptr_t VSTCALLBACK DispatchThunk(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
     AudioEffect* effect = EffectOf(e);
     if (!effect)
@@ -46,7 +46,7 @@ void SilenceOutputs(AEffect* e, float** outputs, int32_t frames)
             std::memset(outputs[c], 0, size_t(frames) * sizeof(float));
 }
 
-void ProcessReplacingThunk(AEffect* e, float** inputs, float** outputs, int32_t frames)
+void VSTCALLBACK ProcessReplacingThunk(AEffect* e, float** inputs, float** outputs, int32_t frames)
 {
     AudioEffect* effect = EffectOf(e);
     if (!effect)
@@ -58,7 +58,7 @@ void ProcessReplacingThunk(AEffect* e, float** inputs, float** outputs, int32_t 
     }
 }
 
-void ProcessDoubleThunk(AEffect* e, double** inputs, double** outputs, int32_t frames)
+void VSTCALLBACK ProcessDoubleThunk(AEffect* e, double** inputs, double** outputs, int32_t frames)
 {
     AudioEffect* effect = EffectOf(e);
     if (!effect)
@@ -71,9 +71,9 @@ void ProcessDoubleThunk(AEffect* e, double** inputs, double** outputs, int32_t f
 
 // The accumulating process of VST 1 hosts is not offered: a host that calls it
 // anyway gets its outputs back unchanged.
-void AccumulatingProcessThunk(AEffect*, float**, float**, int32_t) {}
+void VSTCALLBACK AccumulatingProcessThunk(AEffect*, float**, float**, int32_t) {}
 
-void SetParameterThunk(AEffect* e, int32_t index, float value)
+void VSTCALLBACK SetParameterThunk(AEffect* e, int32_t index, float value)
 {
     AudioEffect* effect = EffectOf(e);
     if (!effect)
@@ -84,7 +84,7 @@ void SetParameterThunk(AEffect* e, int32_t index, float value)
     }
 }
 
-float GetParameterThunk(AEffect* e, int32_t index)
+float VSTCALLBACK GetParameterThunk(AEffect* e, int32_t index)
 {
     AudioEffect* effect = EffectOf(e);
     if (!effect)

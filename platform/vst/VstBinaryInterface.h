@@ -2,24 +2,33 @@
 // The VST 2.4 binary interface as hosts load it: the plug-in record, the
 // dispatcher and host-callback opcodes, the records passed through them and
 // the entry point. Everything here is plain C layout; the field offsets are
-// checked below for x86-64, the ABI that Linux hosts expect.
+// checked below for both widths a host may load.
 #include <cstddef>
 #include <cstdint>
+
+// 32-bit Windows hosts call every function of the interface, and take the
+// host callback, with the C calling convention, whatever their compiler's
+// default; elsewhere there is only one convention.
+#if defined(_WIN32) && !defined(_WIN64)
+#define VSTCALLBACK __cdecl
+#else
+#define VSTCALLBACK
+#endif
 
 extern "C" {
 
 struct AEffect;
 
-typedef intptr_t (*audioMasterCallback)(AEffect* effect, int32_t opcode, int32_t index,
-                                        intptr_t value, void* ptr, float opt);
-typedef intptr_t (*AEffectDispatcherProc)(AEffect* effect, int32_t opcode, int32_t index,
-                                          intptr_t value, void* ptr, float opt);
-typedef void (*AEffectProcessProc)(AEffect* effect, float** inputs, float** outputs,
-                                   int32_t sampleFrames);
-typedef void (*AEffectProcessDoubleProc)(AEffect* effect, double** inputs, double** outputs,
-                                         int32_t sampleFrames);
-typedef void (*AEffectSetParameterProc)(AEffect* effect, int32_t index, float value);
-typedef float (*AEffectGetParameterProc)(AEffect* effect, int32_t index);
+typedef intptr_t(VSTCALLBACK* audioMasterCallback)(AEffect* effect, int32_t opcode, int32_t index,
+                                                    intptr_t value, void* ptr, float opt);
+typedef intptr_t(VSTCALLBACK* AEffectDispatcherProc)(AEffect* effect, int32_t opcode, int32_t index,
+                                                      intptr_t value, void* ptr, float opt);
+typedef void(VSTCALLBACK* AEffectProcessProc)(AEffect* effect, float** inputs, float** outputs,
+                                               int32_t sampleFrames);
+typedef void(VSTCALLBACK* AEffectProcessDoubleProc)(AEffect* effect, double** inputs, double** outputs,
+                                                     int32_t sampleFrames);
+typedef void(VSTCALLBACK* AEffectSetParameterProc)(AEffect* effect, int32_t index, float value);
+typedef float(VSTCALLBACK* AEffectGetParameterProc)(AEffect* effect, int32_t index);
 
 // The four characters 'V','s','t','P', first character in the top byte.
 constexpr int32_t kEffectMagic = 0x56737450;
@@ -263,9 +272,12 @@ enum VstParameterFlags {
 };
 
 // The entry point every plug-in exports (also under the name "main").
-typedef AEffect* (*VstPluginMainProc)(audioMasterCallback audioMaster);
+typedef AEffect*(VSTCALLBACK* VstPluginMainProc)(audioMasterCallback audioMaster);
 
 } // extern "C"
+
+// The value and result of every call carry pointers (VstIntPtr).
+static_assert(sizeof(intptr_t) == sizeof(void*), "pointer-sized call values");
 
 #if defined(__x86_64__) || defined(_M_X64)
 static_assert(offsetof(AEffect, dispatcher) == 8, "AEffect layout");
@@ -280,6 +292,31 @@ static_assert(offsetof(AEffect, processReplacing) == 120, "AEffect layout");
 static_assert(offsetof(AEffect, processDoubleReplacing) == 128, "AEffect layout");
 static_assert(sizeof(AEffect) == 192, "AEffect layout");
 static_assert(offsetof(VstTimeInfo, tempo) == 32, "VstTimeInfo layout");
+static_assert(offsetof(VstTimeInfo, flags) == 84, "VstTimeInfo layout");
+static_assert(sizeof(VstTimeInfo) == 88, "VstTimeInfo layout");
+static_assert(offsetof(VstParameterProperties, label) == 12, "VstParameterProperties layout");
+static_assert(offsetof(VstParameterProperties, flags) == 76, "VstParameterProperties layout");
+static_assert(offsetof(VstParameterProperties, shortLabel) == 96, "VstParameterProperties layout");
+static_assert(offsetof(VstParameterProperties, categoryLabel) == 112, "VstParameterProperties layout");
+static_assert(sizeof(VstParameterProperties) == 152, "VstParameterProperties layout");
+static_assert(sizeof(ERect) == 8, "ERect layout");
+#elif defined(__i386__) || defined(_M_IX86)
+// Four-byte pointers: every field of the record is four bytes wide, and the
+// time information's doubles come first, so neither leaves padding.
+static_assert(offsetof(AEffect, dispatcher) == 4, "AEffect layout");
+static_assert(offsetof(AEffect, numPrograms) == 20, "AEffect layout");
+static_assert(offsetof(AEffect, flags) == 36, "AEffect layout");
+static_assert(offsetof(AEffect, resvd1) == 40, "AEffect layout");
+static_assert(offsetof(AEffect, initialDelay) == 48, "AEffect layout");
+static_assert(offsetof(AEffect, ioRatio) == 60, "AEffect layout");
+static_assert(offsetof(AEffect, object) == 64, "AEffect layout");
+static_assert(offsetof(AEffect, uniqueID) == 72, "AEffect layout");
+static_assert(offsetof(AEffect, processReplacing) == 80, "AEffect layout");
+static_assert(offsetof(AEffect, processDoubleReplacing) == 84, "AEffect layout");
+static_assert(offsetof(AEffect, future) == 88, "AEffect layout");
+static_assert(sizeof(AEffect) == 144, "AEffect layout");
+static_assert(offsetof(VstTimeInfo, tempo) == 32, "VstTimeInfo layout");
+static_assert(offsetof(VstTimeInfo, timeSigNumerator) == 64, "VstTimeInfo layout");
 static_assert(offsetof(VstTimeInfo, flags) == 84, "VstTimeInfo layout");
 static_assert(sizeof(VstTimeInfo) == 88, "VstTimeInfo layout");
 static_assert(offsetof(VstParameterProperties, label) == 12, "VstParameterProperties layout");

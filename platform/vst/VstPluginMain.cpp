@@ -11,7 +11,7 @@
 
 extern "C" {
 
-BRV_VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
+BRV_VST_EXPORT AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback audioMaster)
 {
     if (!audioMaster)
         return nullptr;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -210,3 +212,33 @@ TEST(ProcessContract, AChangeDuringTheRecomputationIsKeptForTheNextBlock)
 }
 
 } // namespace
+
+// The peak scan runs in strides of sixteen and four samples with a scalar
+// tail: a loud or bad sample in any position of any of them counts.
+TEST(ProcessContract, PeaksAndBadSamplesCountInEveryPosition)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int frames : {1, 3, 4, 15, 16, 17, 35, 64, 67}) {
+        for (int at = 0; at < frames; ++at) {
+            for (float odd : {-0.9f, nan, -inf, 2e9f}) {
+                CTestPedal pedal(44100, 128);
+                Block b(frames);
+                for (int i = 0; i < frames; ++i) {
+                    b.left[i] = 0.25f * std::sin(0.3f * float(i));
+                    b.right[i] = -0.5f;
+                }
+                b.left[at] = odd;
+                float expected = 0;
+                for (float v : b.left)
+                    expected = std::isnan(v) ? expected : std::max(expected, std::fabs(v));
+                b.Run(pedal, frames);
+                const bool bad = !(std::fabs(odd) <= 1e9f);
+                SCOPED_TRACE(::testing::Message() << frames << " frames, " << odd << " at " << at);
+                EXPECT_EQ(b.inPeaks[0], expected);
+                EXPECT_EQ(b.inPeaks[1], 0.5f);
+                EXPECT_EQ(pedal.resets, bad ? 1 : 0);
+            }
+        }
+    }
+}

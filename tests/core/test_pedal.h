@@ -49,10 +49,11 @@ public:
         parametersChanged = false;
     }
 
-    void Reset() override {}
+    void Reset() override { ++resets; }
 
     bool recomputeFirst;
     float gain = 1;
     int fullUpdates = 0;
     int partialUpdates = 0;
+    int resets = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -68,6 +69,13 @@ TEST_F(PtRender, RefusesEveryInvalidCommandLineBeforeWritingAnything)
         {"BUNDLE", "--type", "0", "--output", "OUT", "--tempo", "0"},
         {"BUNDLE", "--type", "0", "--output", "OUT", "--tempo", "1000"},
         {"BUNDLE", "--type", "0", "--output", "OUT", "--tempo", "inf"},
+        // Phrase lengths outside 0..3600 s or holding no frame, or with an input file.
+        {"BUNDLE", "--type", "0", "--output", "OUT", "--seconds", "0"},
+        {"BUNDLE", "--type", "0", "--output", "OUT", "--seconds", "-1"},
+        {"BUNDLE", "--type", "0", "--output", "OUT", "--seconds", "3600.5"},
+        {"BUNDLE", "--type", "0", "--output", "OUT", "--seconds", "nan"},
+        {"BUNDLE", "--type", "0", "--output", "OUT", "--seconds", "0.00001"},
+        {"BUNDLE", "--type", "0", "--output", "OUT", "--seconds", "1", "--input", "IN"},
         // Missing values, repeats, unknown options, a second bundle.
         {"BUNDLE", "--output", "OUT", "--type"},
         {"BUNDLE", "--type", "0", "--type", "1", "--output", "OUT"},
@@ -195,6 +203,15 @@ TEST_F(PtRender, RendersTheBuiltInPhraseAndListsTypesAndControls)
         peak = std::fmax(peak, std::fabs(v));
     EXPECT_GT(peak, 0.01f);
     EXPECT_LE(peak, 1.0f);
+
+    // A shorter phrase: its first part, sample for sample.
+    const std::string part = dir + "/part.wav";
+    const Outcome shorter =
+        Render({BRV_PTRENDER_BUNDLE, "--type", "KMRT", "--output", part, "--tempo", "90", "--seconds", "0.25"});
+    ASSERT_EQ(shorter.code, 0) << shorter.err;
+    const Wav p = ReadWav(part);
+    ASSERT_EQ(p.Frames(), 11025u);
+    EXPECT_TRUE(std::equal(p.samples.begin(), p.samples.end(), w.samples.begin()));
 
     const Outcome list = Render({BRV_PTRENDER_BUNDLE, "--list"});
     EXPECT_EQ(list.code, 0) << list.err;

@@ -93,6 +93,19 @@ TEST_F(VstHost, RefusesEveryInvalidCommandLineBeforeWritingAnything)
         {"PLUGIN", "--output", "OUT", "--input", "IN", "--rate", "48000"},
         {"PLUGIN", "--output", "OUT", "--input", "IN", "--seconds", "1"},
         {"PLUGIN", "--output", ""},
+        // The check runs take no render options; compare takes two files only.
+        {"PLUGIN", "--check", "--output", "OUT"},
+        {"PLUGIN", "--check", "--editor"},
+        {"PLUGIN", "--editor", "--param", "1=0.5"},
+        {"PLUGIN", "--click", "10,10"},
+        {"PLUGIN", "--editor", "--click", "10"},
+        {"PLUGIN", "--editor", "--click", "-1,5"},
+        {"PLUGIN", "--editor", "--click", "5,99999"},
+        {"--compare", "IN"},
+        {"PLUGIN", "--compare", "IN", "IN"},
+        {"--compare", "IN", "IN", "--output", "OUT"},
+        // The editor needs a Win32 host window.
+        {"PLUGIN", "--editor"},
         // Files that are not there.
         {"PLUGIN", "--output", "OUT", "--input", "/nonexistent/in.wav"},
         {"/nonexistent/plugin.so", "--output", "OUT"},
@@ -257,6 +270,61 @@ TEST_F(VstHost, ShowsProgressOnATerminalOnly)
         ++redrawn;
     EXPECT_GE(redrawn, 5u) << shown;
     EXPECT_NE(shown.find("5.0 s of     5.0 s (100%)"), std::string::npos) << shown;
+}
+
+// Two renders agree when every sample is finite and they differ by less than
+// -100 dBFS (1e-5) anywhere; anything else fails with status 5.
+TEST_F(VstHost, ComparesTwoRendersAgainstTheLimit)
+{
+    const size_t frames = 3000;
+    std::vector<float> base(2 * frames);
+    for (size_t i = 0; i < base.size(); ++i)
+        base[i] = float(0.5 * std::sin(0.01 * double(i)));
+    const std::string a = dir + "/a.wav", b = dir + "/b.wav";
+    WriteWav(a, 48000, 2, base);
+    struct Case {
+        const char* what;
+        float delta;        // added to one sample of the right channel, late
+        float replace;      // or that sample replaced, when not 0
+        int rate, channels;
+        size_t frames;
+        bool same;
+    };
+    const Case cases[] = {
+        {"identical", 0, 0, 48000, 2, frames, true},
+        {"3e-6 apart (-110 dBFS)", 3e-6f, 0, 48000, 2, frames, true},
+        {"3e-5 apart (-90 dBFS)", 3e-5f, 0, 48000, 2, frames, false},
+        {"a NaN", 0, NAN, 48000, 2, frames, false},
+        {"an infinity", 0, INFINITY, 48000, 2, frames, false},
+        {"another rate", 0, 0, 44100, 2, frames, false},
+        {"one frame short", 0, 0, 48000, 2, frames - 1, false},
+        {"mono", 0, 0, 48000, 1, 2 * frames, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> other(base.begin(), base.begin() + long(c.frames * size_t(c.channels)));
+        other[2 * 2900 + 1] = c.replace != 0 ? c.replace : other[2 * 2900 + 1] + c.delta;
+        WriteWav(b, c.rate, c.channels, other);
+        const Outcome r = Host({"--compare", a, b});
+        EXPECT_EQ(r.code, c.same ? 0 : 5) << r.out << r.err;
+        if (c.same) {
+            // The difference as stored: the sum was rounded to float.
+            const double stored = double(other[2 * 2900 + 1]) - double(base[2 * 2900 + 1]);
+            char expected[32] = "(-inf dBFS)";
+            if (stored != 0)
+                std::snprintf(expected, sizeof expected, "(%.1f dBFS)", 20 * std::log10(stored));
+            EXPECT_NE(r.out.find(expected), std::string::npos) << r.out << " wants " << expected;
+        }
+    }
+    EXPECT_EQ(Host({"--compare", a, dir + "/missing.wav"}).code, 5);
+}
+
+TEST_F(VstHost, ChecksWhatAHostExpectsOfTheModule)
+{
+    const Outcome r = Host({BRV_VSTHOST_PLUGIN, "--check"});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "all checks passed\n");
+    EXPECT_EQ(Host({"/nonexistent/plugin.so", "--check"}).code, 3);
 }
 
 TEST_F(VstHost, ListsWithoutAnOutputAndHelpsOnRequest)

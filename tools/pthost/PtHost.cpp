@@ -1,9 +1,9 @@
 #include "tools/pthost/PtHost.h"
-
-#include <dlfcn.h>
+#include "tools/ModuleLoader.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace pthost {
 
@@ -11,17 +11,36 @@ namespace {
 
 const wchar_t kHostWindowClass[] = L"BRVHostPlugInWindow";
 
+// The host library the bundle imports is this program's own, already loaded.
+using hosttools::CloseModule;
+using hosttools::FindSymbol;
+using hosttools::OpenModule;
+
 } // namespace
 
 Bundle::Bundle(const std::string& path)
 {
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        error = dlerror();
+    handle = OpenModule(path, &error);
+    if (!handle)
+        return;
+    newPlugIn = reinterpret_cast<NewPlugInFunction>(FindSymbol(handle, "NewPlugIn"));
+    deletePlugIn = reinterpret_cast<DeletePlugInFunction>(FindSymbol(handle, "DeletePlugIn"));
+#ifdef _WIN32
+    // Opened with its module handle first, as a Windows host does; the
+    // routine descriptor must lead to the same entry.
+    auto winOpen = reinterpret_cast<WinPlugInOpenFunction>(FindSymbol(handle, "WinPlugInOpen"));
+    winClose = reinterpret_cast<WinPlugInCloseFunction>(FindSymbol(handle, "WinPlugInClose"));
+    auto descriptor = reinterpret_cast<RoutineDescriptorFunction>(FindSymbol(handle, "_PI_GetRoutineDescriptor"));
+    if (!winOpen || !winClose || !descriptor || descriptor() != newPlugIn) {
+        error = "the Windows exports are missing";
         return;
     }
-    newPlugIn = reinterpret_cast<NewPlugInFunction>(dlsym(handle, "NewPlugIn"));
-    deletePlugIn = reinterpret_cast<DeletePlugInFunction>(dlsym(handle, "DeletePlugIn"));
+    if (winOpen(handle) != kNoErr) {
+        winClose = nullptr;
+        error = "the bundle does not open";
+        return;
+    }
+#endif
     if (!newPlugIn || !deletePlugIn || newPlugIn(&group) != kNoErr)
         error = "no group";
 }
@@ -30,8 +49,12 @@ Bundle::~Bundle()
 {
     if (group && deletePlugIn)
         deletePlugIn(group);
+#ifdef _WIN32
+    if (winClose && winClose() != kNoErr)
+        std::fputs("the bundle was not open at its close\n", stderr);
+#endif
     if (handle)
-        dlclose(handle);
+        CloseModule(handle);
 }
 
 Host::Host(CEffectGroup* group) : group(group)
@@ -60,8 +83,17 @@ HWND Host::NewHostWindow(int width, int height)
     // Registered by the first host; a second registration is refused, which
     // is fine.
     RegisterClassExW(&record);
-    HWND w = CreateWindowExW(0, kHostWindowClass, L"Plug-in", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, width,
-                             height, nullptr, nullptr, nullptr, nullptr);
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+#ifdef _WIN32
+    // The system's window size holds the frame and title bar too.
+    RECT outer{0, 0, width, height};
+    if (AdjustWindowRectEx(&outer, style, FALSE, 0)) {
+        width = outer.right - outer.left;
+        height = outer.bottom - outer.top;
+    }
+#endif
+    HWND w = CreateWindowExW(0, kHostWindowClass, L"Plug-in", style, 0, 0, width, height, nullptr, nullptr,
+                             nullptr, nullptr);
     if (w)
         windows.push_back(w);
     return w;

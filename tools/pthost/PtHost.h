@@ -5,6 +5,9 @@
 // touch, release and clip. Shared by the command-line renderer and the tests.
 #include "platform/protools/EffectSDK.h"
 #include "platform/win32/Win32Window.h"
+// The system's header names its process call by a macro, which would rename
+// the effect type's own.
+#undef CreateProcess
 
 #include <map>
 #include <string>
@@ -12,7 +15,8 @@
 
 namespace pthost {
 
-// A bundle loaded with dlopen; `group` is null and `error` says why when
+// A bundle loaded with dlopen (on Windows LoadLibrary, and opened and closed
+// through its Windows exports); `group` is null and `error` says why when
 // loading or the export fails.
 class Bundle {
 public:
@@ -28,6 +32,9 @@ public:
 
 private:
     void* handle = nullptr;
+#ifdef _WIN32
+    WinPlugInCloseFunction winClose = nullptr;
+#endif
 };
 
 struct Event {

@@ -28,6 +28,7 @@ using vsthost::kMaxWavFrames;
 // What the renderer accepts; anything outside is refused, never clamped.
 constexpr long long kMaxBlock = 65536;
 constexpr double kMinTempo = 1, kMaxTempo = 999;
+constexpr double kMaxSeconds = 3600;
 
 const char* kUsage =
     "usage: ptrender BUNDLE.so [options]\n"
@@ -43,6 +44,8 @@ const char* kUsage =
     "                     frames; a real-time type is refused\n"
     "  --input IN.wav     audio to render (default: 10 s of a built-in guitar-like\n"
     "                     phrase at 44100 Hz); a mono type reads the first channel\n"
+    "  --seconds S        length of the built-in phrase, more than 0 and at most\n"
+    "                     3600 (default 10)\n"
     "  --output OUT.wav   render into this file (stereo, 32-bit float; a mono\n"
     "                     type's output on both channels)\n";
 
@@ -54,6 +57,7 @@ struct Options {
     std::string type;
     std::vector<std::pair<long long, double>> controls;
     double tempo = 120;
+    double seconds = 10;
     long long block = 512;
     std::string input;
     std::string output;
@@ -107,6 +111,14 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error)
                 return false;
             if (!ParseInteger(t, &o->block) || o->block < 1 || o->block > kMaxBlock)
                 return Fail(error, "--block wants a block size in frames in 1..65536, not " + Quoted(t));
+        } else if (a == "--seconds") {
+            std::string t;
+            if (!next("a length in seconds", &t))
+                return false;
+            if (!ParseReal(t, &o->seconds) || !(o->seconds > 0 && o->seconds <= kMaxSeconds) ||
+                size_t(o->seconds * 44100) == 0)
+                return Fail(error, "--seconds wants a length above 0 and at most 3600 that holds a frame "
+                                   "at 44100 Hz, not " + Quoted(t));
         } else if (a == "--input") {
             if (!next("a file name", &o->input))
                 return false;
@@ -129,6 +141,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error)
         return Fail(error, "no bundle given");
     if (o->type.empty() && (!o->output.empty() || !o->controls.empty() || o->offline))
         return Fail(error, "no --type given");
+    if (!o->input.empty() && o->given.count("--seconds"))
+        return Fail(error, "--seconds shapes the built-in phrase; an --input file has its own length");
     if (o->type.empty() && !o->list)
         return Fail(error, "give --list, or --type with --output");
     return true;
@@ -301,7 +315,7 @@ int main(int argc, char** argv)
         if (!in.OpenFile(o.input, &error))
             return Error(2, error);
     } else {
-        in.OpenPhrase(44100, 10);
+        in.OpenPhrase(44100, o.seconds);
     }
     if (in.frames > kMaxWavFrames)
         return Error(2, "the render would hold " + std::to_string(in.frames) +

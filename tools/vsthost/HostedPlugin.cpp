@@ -1,13 +1,5 @@
 #include "tools/vsthost/HostedPlugin.h"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "tools/ModuleLoader.h"
 
 #include <cstring>
 
@@ -15,48 +7,9 @@ namespace vsthost {
 
 namespace {
 
-// The plug-in module: a shared object, or a DLL opened by its UTF-8 path.
-#ifdef _WIN32
-void* OpenModule(const std::string& path, std::string* error)
-{
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, nullptr, 0);
-    std::wstring wide(n > 0 ? size_t(n) : 1, L'\0');
-    HMODULE module = nullptr;
-    if (n > 0 && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, &wide[0], n) > 0)
-        module = LoadLibraryW(wide.c_str());
-    if (!module && error)
-        *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
-    return reinterpret_cast<void*>(module);
-}
-
-void* FindSymbol(void* module, const char* name)
-{
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
-}
-
-void CloseModule(void* module)
-{
-    FreeLibrary(static_cast<HMODULE>(module));
-}
-#else
-void* OpenModule(const std::string& path, std::string* error)
-{
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module && error)
-        *error = dlerror();
-    return module;
-}
-
-void* FindSymbol(void* module, const char* name)
-{
-    return dlsym(module, name);
-}
-
-void CloseModule(void* module)
-{
-    dlclose(module);
-}
-#endif
+using hosttools::CloseModule;
+using hosttools::FindSymbol;
+using hosttools::OpenModule;
 
 // The state of the instance being created: before the entry point returns,
 // the plug-in's calls carry no record the host could know.
@@ -71,7 +24,7 @@ HostState* StateOf(AEffect* effect)
 
 } // namespace
 
-intptr_t HostedPlugin::Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t,
+intptr_t VSTCALLBACK HostedPlugin::Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t,
                                 void*, float opt)
 {
     HostState* state = StateOf(effect);
@@ -155,6 +108,31 @@ std::unique_ptr<HostedPlugin> HostedPlugin::Load(const std::string& path, std::s
     plugin->Dispatch(effOpen);
     plugin->Configure(plugin->state_->sampleRate, plugin->state_->blockSize);
     return plugin;
+}
+
+bool HostedPlugin::ProbeEntryPoints(const std::string& path, audioMasterCallback callback, bool gave[2],
+                                    std::string* error)
+{
+    void* module = OpenModule(path, error);
+    if (!module)
+        return false;
+    const char* names[2] = {"VSTPluginMain", "main"};
+    bool found = true;
+    for (int i = 0; i < 2; ++i) {
+        auto entry = reinterpret_cast<VstPluginMainProc>(FindSymbol(module, names[i]));
+        if (!entry) {
+            if (error)
+                *error = std::string("no entry point ") + names[i] + " in " + path;
+            found = false;
+            break;
+        }
+        AEffect* effect = entry(callback);
+        gave[i] = effect != nullptr;
+        if (effect && effect->magic == kEffectMagic)
+            effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+    }
+    CloseModule(module);
+    return found;
 }
 
 HostedPlugin::~HostedPlugin()

@@ -45,6 +45,12 @@ public:
     // Loads the module and creates one instance; null with *error set when
     // the module, its entry point or the instance is missing.
     static std::unique_ptr<HostedPlugin> Load(const std::string& path, std::string* error);
+    // Calls the module's entry point under both its exported names with
+    // `callback`, for hosts a plug-in must refuse: whether each gave a record
+    // (closed again at once), VSTPluginMain first; false with *error set when
+    // the module or a name is missing.
+    static bool ProbeEntryPoints(const std::string& path, audioMasterCallback callback, bool gave[2],
+                                 std::string* error);
     // Closes the instance (the plug-in deletes itself) and unloads the module.
     ~HostedPlugin();
     HostedPlugin(const HostedPlugin&) = delete;
@@ -90,7 +96,7 @@ public:
 
     // The host callback. It finds its state through the record's user field
     // (set by Load, or by whoever creates an instance in-process).
-    static intptr_t Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+    static intptr_t VSTCALLBACK Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
                              void* ptr, float opt);
 
 private:

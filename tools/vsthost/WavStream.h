@@ -4,6 +4,10 @@
 // built-in phrase in, a stereo float WAV out), with levels and progress.
 #include "tools/vsthost/GuitarPhrase.h"
 
+#ifdef _WIN32
+#include "core/Utf8.h"
+#endif
+
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -62,6 +66,22 @@ inline bool ParseReal(const std::string& text, double* out)
     return true;
 }
 
+// Opens a sound file by its UTF-8 path. Windows reads a narrow path in the
+// ANSI code page, which cannot spell every name: there it goes as UTF-16.
+inline SNDFILE* OpenSound(const std::string& path, int mode, SF_INFO* info)
+{
+#ifdef _WIN32
+    try {
+        const UTF16String wide = utf8util::UTF8ToUTF16(path);
+        return sf_wchar_open(reinterpret_cast<const wchar_t*>(wide.c_str()), mode, info);
+    } catch (const utf8util::utf8_conversion_error&) {
+        return nullptr;
+    }
+#else
+    return sf_open(path.c_str(), mode, info);
+#endif
+}
+
 inline std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 // Whether two paths (UTF-8) name one file, through links too. Windows has
 // no inode numbers: the file system library compares its file ids there.
@@ -78,7 +98,7 @@ public:
     bool OpenFile(const std::string& path, std::string* error)
     {
         SF_INFO info{};
-        file = sf_open(path.c_str(), SFM_READ, &info);
+        file = OpenSound(path, SFM_READ, &info);
         if (!file)
             return Fail(error, "cannot read " + path + ": " + sf_strerror(nullptr));
         channels = info.channels;
@@ -168,7 +188,7 @@ public:
         info.samplerate = int(rate);
         info.channels = 2;
         info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        file = sf_open(path.c_str(), SFM_WRITE, &info);
+        file = OpenSound(path, SFM_WRITE, &info);
         if (!file)
             return Fail(error, "cannot write " + path + ": " + sf_strerror(nullptr));
         this->path = path;

@@ -2,6 +2,7 @@
 // lists what it offers, and renders audio through it in host-sized blocks,
 // streaming: the input is read, the phrase generated and the output written
 // a chunk at a time, so a long render needs no more memory than a short one.
+#include "tools/vsthost/Checks.h"
 #include "tools/vsthost/GuitarPhrase.h"
 #include "tools/vsthost/HostedPlugin.h"
 #include "tools/vsthost/WavStream.h"
@@ -9,6 +10,16 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shellapi.h>
+
+#include "core/Utf8.h"
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -46,6 +57,10 @@ constexpr double kMinTempo = 1, kMaxTempo = 999;
 constexpr double kMaxSeconds = 3600;
 // Beyond any plug-in's count of programs or parameters.
 constexpr long long kMaxIndex = 1 << 30;
+// Renders of one plug-in on two systems agree within float rounding.
+constexpr double kCompareLimitDb = -100;
+// An editor click beyond any panel is a typing error.
+constexpr long long kMaxPixel = 4096;
 
 const char* kUsage =
     "usage: vsthost PLUGIN.so [options]\n"
@@ -64,7 +79,20 @@ const char* kUsage =
     "                     3600 (default 10)\n"
     "  --output OUT.wav   render into this file (stereo, 32-bit float, at most\n"
     "                     4 GiB: 536 million frames, over 3 hours at 44100 Hz)\n"
-    "A render on a terminal shows its progress on standard error.\n";
+    "A render on a terminal shows its progress on standard error.\n"
+    "Checks (exit status 5 when one fails):\n"
+    "  vsthost PLUGIN --check\n"
+    "                     what a host may expect: identity, parameter ranges and\n"
+    "                     texts, programs and their values restored, in-place\n"
+    "                     buffers, blocks longer than announced, NaN or infinite\n"
+    "                     input that must not latch; one line per failure\n"
+    "  vsthost PLUGIN --editor [--click X,Y]\n"
+    "                     open the editor in a host window, idle it, click at\n"
+    "                     X,Y (editor pixels; it must reach the host as one\n"
+    "                     automation), close it (Windows only)\n"
+    "  vsthost --compare A.wav B.wav\n"
+    "                     every sample finite and the peak difference below\n"
+    "                     -100 dBFS\n";
 
 struct Options {
     std::string plugin;
@@ -79,6 +107,10 @@ struct Options {
     double seconds = 10;
     std::string secondsText = "10";
     std::string output;
+    bool check = false;
+    bool editor = false;
+    vsthost::EditorClick click;
+    std::vector<std::string> compare;
     std::set<std::string> given;
 };
 
@@ -172,6 +204,25 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error)
         } else if (a == "--output") {
             if (!file(&o->output))
                 return false;
+        } else if (a == "--check") {
+            o->check = true;
+        } else if (a == "--editor") {
+            o->editor = true;
+        } else if (a == "--click") {
+            std::string t;
+            if (!next("X,Y", &t))
+                return false;
+            const size_t comma = t.find(',');
+            long long x = -1, y = -1;
+            if (comma == std::string::npos || !ParseInteger(t.substr(0, comma), &x) ||
+                !ParseInteger(t.substr(comma + 1), &y) || x < 0 || y < 0 || x > kMaxPixel || y > kMaxPixel)
+                return Fail(error, "--click wants X,Y in editor pixels, not " + Quoted(t));
+            o->click = vsthost::EditorClick{true, int(x), int(y)};
+        } else if (a == "--compare") {
+            std::string first, second;
+            if (!file(&first) || !file(&second))
+                return false;
+            o->compare = {first, second};
         } else if (a == "--help" || a == "-h") {
             o->help = true;
         } else if (!a.empty() && a[0] == '-') {
@@ -184,8 +235,24 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error)
     }
     if (o->help)
         return true;
+    if (!o->compare.empty()) {
+        if (!o->plugin.empty() || o->given.size() > 1 || !o->params.empty())
+            return Fail(error, "--compare takes two files and nothing else");
+        return true;
+    }
     if (o->plugin.empty())
         return Fail(error, "no plug-in given");
+    if (o->given.count("--click") && !o->editor)
+        return Fail(error, "--click clicks in the editor: it goes with --editor");
+    // A check run sets up its own instances: nothing of a render applies.
+    if (o->check || o->editor) {
+        const size_t own = size_t(o->check) + size_t(o->editor) + o->given.count("--click");
+        if (o->check && o->editor)
+            return Fail(error, "--check and --editor are runs of their own: give one");
+        if (o->given.size() > own || !o->params.empty())
+            return Fail(error, std::string(o->check ? "--check" : "--editor") + " takes no render options");
+        return true;
+    }
     // The phrase's options would be ignored with an input file.
     if (!o->input.empty() && (o->given.count("--rate") || o->given.count("--seconds")))
         return Fail(error, "--rate and --seconds shape the built-in phrase; an --input file has its own");
@@ -251,9 +318,24 @@ int Error(int code, const std::string& message)
     return code;
 }
 
-} // namespace
+#ifdef _WIN32
+// Windows gives main its arguments in the ANSI code page, which cannot spell
+// every file name: they are taken from the UTF-16 command line instead.
+std::vector<std::string> Utf8Arguments()
+{
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide)
+        return args;
+    for (int i = 0; i < count; ++i)
+        args.push_back(utf8util::UTF16ToUTF8(UTF16String(reinterpret_cast<const char16_t*>(wide[i]))));
+    LocalFree(wide);
+    return args;
+}
+#endif
 
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     Options o;
     std::string error;
@@ -264,6 +346,19 @@ int main(int argc, char** argv)
     }
     if (o.help) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!o.compare.empty())
+        return vsthost::CompareWavs(o.compare[0], o.compare[1], kCompareLimitDb, &error) ? 0 : Error(5, error);
+    if (o.editor)
+        return vsthost::RunEditor(o.plugin, o.click, &error) ? 0 : Error(5, error);
+    if (o.check) {
+        const int failures = vsthost::CheckPlugin(o.plugin, &error);
+        if (failures < 0)
+            return Error(3, error);
+        if (failures > 0)
+            return Error(5, std::to_string(failures) + " checks failed");
+        std::printf("all checks passed\n");
         return 0;
     }
     if (!o.output.empty() && !o.input.empty() && SameFile(o.input, o.output))
@@ -320,4 +415,20 @@ int main(int argc, char** argv)
     inLevels.Print("input ", seconds);
     outLevels.Print("output", seconds);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+#ifdef _WIN32
+    std::vector<std::string> args = Utf8Arguments();
+    std::vector<char*> pointers;
+    for (std::string& a : args)
+        pointers.push_back(&a[0]);
+    pointers.push_back(nullptr);
+    if (!args.empty())
+        return Run(int(args.size()), pointers.data());
+#endif
+    return Run(argc, argv);
 }

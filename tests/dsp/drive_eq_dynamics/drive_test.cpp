@@ -11,6 +11,7 @@
 #include <complex>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -19,18 +20,33 @@ namespace {
 using Complex = std::complex<double>;
 const double kPi = 3.14159265358979323846;
 
+// A pedal on the two-lane registers alone, as on a processor without the
+// wider ones.
+template <class P>
+struct Narrow : P {
+    explicit Narrow(double fs) : P(fs, 256) { this->wideLanes = false; }
+};
+
 struct Pedal {
     const char* name;
     bool overdrive;
     bool bass;
     std::function<CBRVDSPAlgInterface*(double)> make;
+    std::function<CBRVDSPAlgInterface*(double)> makeNarrow;
 };
 
+template <class P>
+Pedal Make(const char* name, bool overdrive, bool bass)
+{
+    return {name, overdrive, bass, [](double fs) { return new P(fs, 256); },
+            [](double fs) { return new Narrow<P>(fs); }};
+}
+
 const Pedal kPedals[] = {
-    {"distortion", false, false, [](double fs) { return new CBRVDistortionDSP(fs, 256); }},
-    {"bass distortion", false, true, [](double fs) { return new CBRVDistortionBassDSP(fs, 256); }},
-    {"overdrive", true, false, [](double fs) { return new CBRVOverDriveDSP(fs, 256); }},
-    {"bass overdrive", true, true, [](double fs) { return new CBRVOverDriveBassDSP(fs, 256); }},
+    Make<CBRVDistortionDSP>("distortion", false, false),
+    Make<CBRVDistortionBassDSP>("bass distortion", false, true),
+    Make<CBRVOverDriveDSP>("overdrive", true, false),
+    Make<CBRVOverDriveBassDSP>("bass overdrive", true, true),
 };
 
 double FromDb(double db) { return std::pow(10.0, db / 20.0); }
@@ -221,23 +237,70 @@ TEST(DrivePedals, OutputMatchesTheDescribedBlockBitForBit)
     const struct {
         double first, color, drive;
     } settings[] = {{69, 45, 90}, {74, 45, 80}, {40, 90, 35}, {94, 40, 13}, {50, 100, 0}};
-    for (float fs : {44100.0f, 96000.0f}) {
+    // The loop delay is one, two and three samples.
+    for (float fs : {44100.0f, 88200.0f, 96000.0f}) {
         const size_t frames = size_t(fs / 4);
         kit::Stereo in{kit::GuitarLike(fs, frames), kit::Noise(frames, 0.4, 5)};
         for (const Pedal& p : kPedals) {
             for (const auto& s : settings) {
-                SCOPED_TRACE(::testing::Message() << p.name << " @" << fs << " (" << s.first
-                                                  << ", " << s.color << ", " << s.drive << ")");
-                std::unique_ptr<CBRVDSPAlgInterface> alg(p.make(fs));
-                kit::SetReal(*alg, 0, s.first);
-                kit::SetReal(*alg, 1, s.color);
-                kit::SetReal(*alg, 2, s.drive);
-                const kit::Stereo got = kit::Run(*alg, in, int(frames)).out;
                 const kit::Stereo want = Reference{p, s.first, s.color, s.drive}.Run(in, fs);
-                ASSERT_EQ(0, std::memcmp(got.left.data(), want.left.data(), frames * sizeof(float)));
-                ASSERT_EQ(0, std::memcmp(got.right.data(), want.right.data(), frames * sizeof(float)));
+                for (bool narrow : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << p.name << " @" << fs << " (" << s.first << ", "
+                                                      << s.color << ", " << s.drive << ")"
+                                                      << (narrow ? " narrow" : ""));
+                    std::unique_ptr<CBRVDSPAlgInterface> alg(narrow ? p.makeNarrow(fs) : p.make(fs));
+                    kit::SetReal(*alg, 0, s.first);
+                    kit::SetReal(*alg, 1, s.color);
+                    kit::SetReal(*alg, 2, s.drive);
+                    const kit::Stereo got = kit::Run(*alg, in, int(frames)).out;
+                    ASSERT_EQ(0, std::memcmp(got.left.data(), want.left.data(), frames * sizeof(float)));
+                    ASSERT_EQ(0, std::memcmp(got.right.data(), want.right.data(), frames * sizeof(float)));
+                }
             }
         }
+    }
+}
+
+// Silence into an engine at rest may skip the work, so the output has to be
+// the described block's across the changes between sound and silence, in
+// blocks of any size; a NaN among the zeros still runs through.
+TEST(DrivePedals, SilenceAndSoundAfterItMatchTheDescribedBlock)
+{
+    const float fs = 44100.0f;
+    const size_t quiet = 4410, sound = size_t(fs / 4), rest = size_t(fs * 6);
+    std::vector<float> guitar = kit::GuitarLike(fs, sound);
+    kit::Stereo in;
+    for (size_t length : {quiet, sound, rest, sound}) {
+        const bool loud = length == sound;
+        in.left.insert(in.left.end(), loud ? guitar.begin() : guitar.end(), guitar.end());
+        in.left.resize(in.left.size() + (loud ? 0 : length), 0.0f);
+    }
+    in.right = in.left;
+    std::reverse(guitar.begin(), guitar.end());
+    std::copy(guitar.begin(), guitar.end(), in.right.begin() + quiet);
+    const size_t frames = in.left.size();
+    for (const Pedal& p : kPedals) {
+        std::unique_ptr<CBRVDSPAlgInterface> alg(p.make(fs));
+        const auto first = alg->GetParameter(ParamKey(0))->GetValue();
+        const auto color = alg->GetParameter(ParamKey(1))->GetValue();
+        const auto drive = alg->GetParameter(ParamKey(2))->GetValue();
+        // The decay meets subnormal numbers, which the processing frame flushes.
+        kit::Stereo want;
+        kit::WithFlushToZero([&] { want = Reference{p, first, color, drive}.Run(in, fs); });
+        for (int block : {64, 1000}) {
+            SCOPED_TRACE(::testing::Message() << p.name << ", blocks of " << block);
+            alg->Reset();
+            const kit::Stereo got = kit::Run(*alg, in, block).out;
+            ASSERT_EQ(0, std::memcmp(got.left.data(), want.left.data(), frames * sizeof(float)));
+            ASSERT_EQ(0, std::memcmp(got.right.data(), want.right.data(), frames * sizeof(float)));
+        }
+
+        SCOPED_TRACE(p.name);
+        alg->Reset();
+        kit::Stereo nan{kit::Silence(256), kit::Silence(256)};
+        nan.left[100] = std::numeric_limits<float>::quiet_NaN();
+        const kit::Stereo out = kit::Run(*alg, nan, 256).out;
+        EXPECT_FALSE(kit::AllFinite(out.left));
     }
 }
 

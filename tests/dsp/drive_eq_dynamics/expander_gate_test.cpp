@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -185,6 +189,45 @@ TEST(ExpanderGate, ZeroFrameBlocksChangeNothing)
     auto tail = kit::RunMono(b, rest, 1000);
     head.insert(head.end(), tail.begin(), tail.end());
     EXPECT_EQ(head, whole);
+}
+
+// Digital silence on a settled state is held rather than run frame by frame.
+// The smallest subnormal input acts as 0 under the flush mode that processing
+// runs in but is not held, so with it every frame takes the full path: both
+// renders, in any block size, must agree bit for bit, also after the silence.
+TEST(ExpanderGate, HeldSilenceMatchesTheFrameByFramePath)
+{
+    const struct { double thresholdDb, release, ratio; } settings[] = {
+        {0, 200, 0},      // the default: 1:1, the gain held just short of 1
+        {-20, 10, 25},    // 2:1: the gain decays to 0 and stays
+        {-20, 5, 50},     // gate
+        {-60, 10, 25},    // switched off
+    };
+    const int blocks[] = {1, 20, 64, 256, 1000};
+    const size_t phrase = 8820, silence = 66150;
+    for (const auto& s : settings) {
+        SCOPED_TRACE(testing::Message() << s.thresholdDb << " dB, ratio " << s.ratio);
+        std::vector<float> in = kit::GuitarLike(44100, phrase);
+        in.resize(phrase + silence, 0.0f);
+        const std::vector<float> tail = kit::GuitarLike(44100, phrase);
+        in.insert(in.end(), tail.begin(), tail.end());
+        std::vector<float> subnormal = in;
+        std::fill(subnormal.begin() + long(phrase), subnormal.begin() + long(phrase + silence),
+                  std::numeric_limits<float>::denorm_min());
+
+        std::vector<float> reference;
+        for (int block : blocks) {
+            for (const auto* input : {&subnormal, &in}) {
+                CBRVExpanderGateDSP alg(44100, block);
+                Set(alg, s.thresholdDb, 5, s.release, s.ratio);
+                const auto out = kit::RunMono(alg, *input, block);
+                if (reference.empty())
+                    reference = out;
+                ASSERT_EQ(0, std::memcmp(out.data(), reference.data(), out.size() * sizeof(float)))
+                    << "block " << block << (input == &in ? ", zeros" : ", subnormals");
+            }
+        }
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 
 namespace {
 
@@ -206,6 +207,140 @@ TEST(BassPhaser, ImpactKeepsFilterStatesSampleRateClearsThem)
     EXPECT_EQ(pedal->inputFilter[0].s1, 0.0f);
     EXPECT_EQ(pedal->inputFilter[0].sampleRate, 96000.0f);
     EXPECT_EQ(pedal->inputFilter[0].frequency, 160.0f);
+}
+
+// Both phasers one frame and one channel at a time, on copies of the pedal's
+// sweep, gains and filters after its recomputation: the chain's sums and
+// products in double, rounded to float and flushed where the stages do.
+struct ScalarPhaser {
+    template <class Pedal>
+    explicit ScalarPhaser(const Pedal& p) : lfo(p.lfo), chain(p.chain), wet(p.wetGain), dry(p.dryGain) {}
+
+    float Chain(int c, float a, float x)
+    {
+        float u = float(double(memory[c]) * chain.feedback + x);
+        for (float& s : state[c]) {
+            const float y = brv::FlushSubnormal(float(double(a) * u + s));
+            s = float(double(u) - double(y) * a);
+            u = y;
+        }
+        zero = zero && u == 0;
+        return memory[c] = u;
+    }
+
+    CLFO lfo;
+    CPhaserChain chain;
+    float wet, dry;
+    float state[2][CPhaserChain::kStages] = {};
+    float memory[2] = {0, 0};
+    bool zero = true;   // the last frame's chain outputs were all 0
+};
+
+kit::Stereo ScalarRun(CBRVPhaserDSP& pedal, const kit::Stereo& in, bool& rangOut)
+{
+    ScalarPhaser ref(pedal);
+    kit::Stereo out{in.left, in.right};
+    rangOut = false;
+    for (size_t n = 0; n < in.left.size(); ++n) {
+        const float a = ref.chain.Coefficient(ref.lfo.value);
+        ref.zero = true;
+        for (int c = 0; c < 2; ++c) {
+            const float x = (c ? in.right : in.left)[n];
+            (c ? out.right : out.left)[n] = ref.wet * ref.Chain(c, a, x) + ref.dry * x;
+        }
+        rangOut = rangOut || (ref.zero && n > 0 && in.left[n - 1] == 0 && in.right[n - 1] == 0 && n < in.left.size() / 2);
+        ref.lfo.Tick();
+    }
+    return out;
+}
+
+kit::Stereo ScalarRun(CBRVPhaserBassDSP& pedal, const kit::Stereo& in, bool& rangOut)
+{
+    ScalarPhaser ref(pedal);
+    CBiquadFilter split[2] = {pedal.inputFilter[0], pedal.inputFilter[1]};
+    CBiquadFilter wetFilter[2] = {pedal.outputFilter[0], pedal.outputFilter[1]};
+    const bool splits = pedal.crossover > 20;
+    kit::Stereo out{in.left, in.right};
+    rangOut = false;
+    for (size_t n = 0; n < in.left.size(); ++n) {
+        const float a = ref.chain.Coefficient(ref.lfo.value);
+        ref.zero = true;
+        for (int c = 0; c < 2; ++c) {
+            const float x = (c ? in.right : in.left)[n];
+            float& y = (c ? out.right : out.left)[n];
+            if (splits) {
+                const float high = split[c].ProcessSample(x);
+                const float low = x - high;
+                const float wetPart = wetFilter[c].ProcessSample(ref.Chain(c, a, high)) * ref.wet;
+                y = float(double(high) * ref.dry + double(low) + double(wetPart));
+            } else {
+                y = ref.wet * ref.Chain(c, a, x) + ref.dry * x;
+            }
+        }
+        rangOut = rangOut || (ref.zero && n > 0 && in.left[n - 1] == 0 && in.right[n - 1] == 0 && n < in.left.size() / 2);
+        ref.lfo.Tick();
+    }
+    return out;
+}
+
+// Index of the first sample whose bits differ (-0 and +0 differ), or -1.
+long FirstBitDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (size_t n = 0; n < std::min(a.size(), b.size()); ++n)
+        if (std::memcmp(&a[n], &b[n], sizeof(float)) != 0)
+            return long(n);
+    return a.size() == b.size() ? -1 : long(std::min(a.size(), b.size()));
+}
+
+// The stereo chains, each frame's filters run after a later frame's chain,
+// and the chain left out while it holds zeros, give the scalar chain's bits
+// at any block size and in place: through silence into exact zeros, a signal
+// resuming mid-block, a silent channel, and inputs in the subnormal range.
+template <class Pedal>
+void ExpectScalarBits(int preset)
+{
+    const double rate = 44100;
+    const size_t n = size_t(rate * 2.4), second = size_t(rate);
+    const std::vector<float> guitar = kit::GuitarLike(rate, n), noise = kit::Noise(n, 0.5, 3);
+    kit::Stereo in{std::vector<float>(n, 0.0f), std::vector<float>(n, 0.0f)};
+    for (size_t i = 0; i < n; ++i) {
+        if (i >= second / 5 && i < second)
+            in.left[i] = guitar[i];
+        else if (i >= 2 * second && i < 2 * second + 4000)
+            in.left[i] = guitar[i] * 1e-36f;   // products and sums below the float range
+        else if (i >= 2 * second + 4037)
+            in.left[i] = guitar[i];
+        if (i >= second * 3 / 2)
+            in.right[i] = (i % 5 == 0) ? -0.0f : noise[i];
+    }
+    for (int block : {1, 7, 256, 1000}) {
+        for (bool inPlace : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "preset " << preset << ", blocks of " << block
+                                            << (inPlace ? ", in place" : ""));
+            Pedal pedal(rate, 1024);
+            pedal.LoadPreset(preset);
+            kit::Run(pedal, kit::Stereo{}, 1);   // the recomputation
+            bool rangOut = false;
+            kit::Stereo expected;
+            kit::WithFlushToZero([&] { expected = ScalarRun(pedal, in, rangOut); });
+            EXPECT_TRUE(rangOut) << "the chain never reached exact zeros";
+            const kit::Stereo got = kit::Run(pedal, in, block, inPlace).out;
+            EXPECT_EQ(FirstBitDifference(got.left, expected.left), -1);
+            EXPECT_EQ(FirstBitDifference(got.right, expected.right), -1);
+        }
+    }
+}
+
+TEST(Phaser, StereoLanesGiveTheScalarChainsBits)
+{
+    for (int preset : {2, 4})   // "Funky", "Hard"
+        ExpectScalarBits<CBRVPhaserDSP>(preset);
+}
+
+TEST(BassPhaser, StereoLanesGiveTheScalarChainsBits)
+{
+    for (int preset : {1, 4})   // "Stop Phase" (split at 400 Hz), "Helico Phase" (no split)
+        ExpectScalarBits<CBRVPhaserBassDSP>(preset);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -320,6 +322,48 @@ TEST(Wahs, SilenceDecaysToExactZeros)
                 }
             }
         }
+    }
+}
+
+// The auto wah skips the filter coefficients through digital silence once its
+// filter is at rest. The smallest subnormal input acts as 0 under the flush
+// mode that processing runs in but is not skipped, so with it every frame
+// takes the full path: both renders, in any block size and with one channel
+// silent alone, must agree bit for bit, also after the silence.
+TEST(AutoWah, SkippedSilenceMatchesTheFrameByFramePath)
+{
+    const size_t phrase = 11025, silence = 44100;
+    const int blocks[] = {1, 63, 64, 256, 1000};
+    for (int preset : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "preset " << preset);
+        kit::Stereo in{kit::GuitarLike(44100, phrase), {}};
+        in.left.resize(phrase + silence, 0.0f);
+        const std::vector<float> tail = kit::GuitarLike(44100, phrase);
+        in.left.insert(in.left.end(), tail.begin(), tail.end());
+        in.right = in.left;
+        // The right channel's silence starts later, so that for a while only one is silent.
+        std::copy_n(tail.begin(), phrase, in.right.begin() + long(phrase));
+        kit::Stereo subnormal = in;
+        for (auto* channel : {&subnormal.left, &subnormal.right})
+            for (float& v : *channel)
+                if (v == 0.0f)
+                    v = std::numeric_limits<float>::denorm_min();
+
+        kit::Stereo reference;
+        for (int block : blocks) {
+            for (const auto* input : {&subnormal, &in}) {
+                CBRVAutoWahDSP wah(44100, block);
+                wah.LoadPreset(preset);
+                wah.fullUpdateNeeded = true;
+                const kit::Stereo out = kit::Run(wah, *input, block).out;
+                if (reference.left.empty())
+                    reference = out;
+                const size_t bytes = out.left.size() * sizeof(float);
+                ASSERT_EQ(0, std::memcmp(out.left.data(), reference.left.data(), bytes)) << "block " << block;
+                ASSERT_EQ(0, std::memcmp(out.right.data(), reference.right.data(), bytes)) << "block " << block;
+            }
+        }
+        EXPECT_EQ(kit::PeakAbs(reference.left, phrase + silence / 2, silence / 2), 0.0f);
     }
 }
 
