@@ -184,8 +184,14 @@ inline float First(V v) { return _mm256_cvtss_f32(v); }
 // Whether this processor and its system run the AVX kernels.
 bool HasWideLanes()
 {
+#if defined(_WIN32)
+    // The Windows compiler does not align the stack slots of the wider
+    // registers; the four-frame kernels give the same values there.
+    return false;
+#else
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx");
+#endif
 }
 const bool kWideLanes = HasWideLanes();
 
