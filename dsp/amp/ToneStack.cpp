@@ -112,28 +112,36 @@ void CToneStack::ProcessStereo(CToneStack& left, CToneStack& right, const float*
 void CToneStack::FilterLanes(CToneStack& left, const CToneStack& right, const float* inL, const float* inR,
                              float* outL, float* outR, int frames, double* rightLine)
 {
-    __m128d a[5], b[5], w[5];
-    for (int k = 0; k < 5; ++k) {
-        a[k] = _mm_setr_pd(left.digitalA[k], right.digitalA[k]);
-        b[k] = _mm_setr_pd(left.digitalB[k], right.digitalB[k]);
-        w[k] = _mm_setr_pd(left.delayLine[k], rightLine[k]);
-    }
+    // Coefficients and states in named registers: as arrays indexed in a
+    // loop they went through the stack on every frame.
+    auto pair = [&](const double* l, const double* r, int k) { return _mm_setr_pd(l[k], r[k]); };
+    const __m128d a1 = pair(left.digitalA, right.digitalA, 1), a2 = pair(left.digitalA, right.digitalA, 2);
+    const __m128d a3 = pair(left.digitalA, right.digitalA, 3), a4 = pair(left.digitalA, right.digitalA, 4);
+    const __m128d b0 = pair(left.digitalB, right.digitalB, 0), b1 = pair(left.digitalB, right.digitalB, 1);
+    const __m128d b2 = pair(left.digitalB, right.digitalB, 2), b3 = pair(left.digitalB, right.digitalB, 3);
+    const __m128d b4 = pair(left.digitalB, right.digitalB, 4);
+    __m128d w0 = pair(left.delayLine, rightLine, 0), w1 = pair(left.delayLine, rightLine, 1);
+    __m128d w2 = pair(left.delayLine, rightLine, 2), w3 = pair(left.delayLine, rightLine, 3);
+    __m128d w4 = pair(left.delayLine, rightLine, 4);
     const __m128d volume = _mm_setr_pd(double(left.volume), double(right.volume));
     for (int n = 0; n < frames; ++n) {
         const __m128d x = _mm_cvtps_pd(_mm_setr_ps(brv::OffsetExactZero(inL[n]), brv::OffsetExactZero(inR[n]), 0, 0));
-        w[4] = w[3];
-        w[3] = w[2];
-        w[2] = w[1];
-        w[1] = w[0];
-        __m128d v = _mm_sub_pd(x, _mm_mul_pd(a[1], w[1]));
-        v = _mm_sub_pd(v, _mm_mul_pd(a[2], w[2]));
-        v = _mm_sub_pd(v, _mm_mul_pd(a[3], w[3]));
-        w[0] = _mm_sub_pd(v, _mm_mul_pd(a[4], w[4]));
-        __m128d y = _mm_mul_pd(b[0], w[0]);
-        for (int k = 1; k < 5; ++k)
-            y = _mm_add_pd(y, _mm_mul_pd(b[k], w[k]));
+        w4 = w3;
+        w3 = w2;
+        w2 = w1;
+        w1 = w0;
+        __m128d v = _mm_sub_pd(x, _mm_mul_pd(a1, w1));
+        v = _mm_sub_pd(v, _mm_mul_pd(a2, w2));
+        v = _mm_sub_pd(v, _mm_mul_pd(a3, w3));
+        w0 = _mm_sub_pd(v, _mm_mul_pd(a4, w4));
+        __m128d y = _mm_mul_pd(b0, w0);
+        y = _mm_add_pd(y, _mm_mul_pd(b1, w1));
+        y = _mm_add_pd(y, _mm_mul_pd(b2, w2));
+        y = _mm_add_pd(y, _mm_mul_pd(b3, w3));
+        y = _mm_add_pd(y, _mm_mul_pd(b4, w4));
         brv::StoreStereo(_mm_mul_pd(brv::RoundToFloat(y), volume), outL, outR, n);
     }
+    const __m128d w[5] = {w0, w1, w2, w3, w4};
     for (int k = 0; k < 5; ++k) {
         _mm_storel_pd(&left.delayLine[k], w[k]);
         _mm_storeh_pd(&rightLine[k], w[k]);
