@@ -19,8 +19,12 @@ void Library(double bandwidthAngle, double centreAngle, float& c, float& d)
     d = float(-std::cos(centreAngle) * (1.0 - double(c)));
 }
 
+// The bits of a value; every NaN alike, since which NaN an operation on a
+// NaN gives depends on how the compiler ordered its operands.
 uint32_t Bits(float v)
 {
+    if (std::isnan(v))
+        return 0x7fc00000u;
     uint32_t b;
     std::memcpy(&b, &v, sizeof b);
     return b;
