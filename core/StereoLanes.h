@@ -29,11 +29,13 @@ inline void StoreStereo(__m128d v, float* left, float* right, int i)
 inline __m128d WidenStereo(float left, float right) { return _mm_cvtps_pd(_mm_setr_ps(left, right, 0, 0)); }
 
 // A lane whose exponent field is zero (zero or subnormal) becomes +0, as
-// FlushSubnormal does for one float.
+// FlushSubnormal does for one float. In float operations alone, which keep a
+// recurrence through it off the passes between the integer and float units:
+// the exponent field alone, read as a float, is +0 exactly when it is zero.
 inline __m128 FlushSubnormals(__m128 f)
 {
-    const __m128i exponent = _mm_and_si128(_mm_castps_si128(f), _mm_set1_epi32(0x7F800000));
-    return _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128())), f);
+    const __m128 exponent = _mm_and_ps(f, _mm_castsi128_ps(_mm_set1_epi32(0x7F800000)));
+    return _mm_andnot_ps(_mm_cmpeq_ps(exponent, _mm_setzero_ps()), f);
 }
 
 // Left and right as floats in the two low lanes, the others 0.
@@ -68,15 +70,6 @@ inline __m128d RoundToFloatFlushed(__m128d v)
         return _mm_setzero_pd();
     return zeroLanes == 1 ? _mm_unpackhi_pd(_mm_setzero_pd(), wide)   // (0, right)
                           : _mm_move_sd(_mm_setzero_pd(), wide);      // (left, 0)
-}
-
-// Reverb: FlushSubnormals in float operations alone, which keep a recurrence
-// off the passes between the integer and float units. The exponent field
-// alone, read as a float, is +0 exactly when the field is zero.
-inline __m128 FlushSubnormalsFloat(__m128 f)
-{
-    const __m128 exponent = _mm_and_ps(f, _mm_castsi128_ps(_mm_set1_epi32(0x7F800000)));
-    return _mm_andnot_ps(_mm_cmpeq_ps(exponent, _mm_setzero_ps()), f);
 }
 
 } // namespace brv

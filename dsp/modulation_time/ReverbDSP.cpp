@@ -151,7 +151,7 @@ inline V Sub(V a, V b) { return _mm_sub_ps(a, b); }
 inline V Mul(V a, V b) { return _mm_mul_ps(a, b); }
 inline V Set1(float f) { return _mm_set1_ps(f); }
 inline V Zero() { return _mm_setzero_ps(); }
-inline V Flush(V v) { return brv::FlushSubnormalsFloat(v); }
+inline V Flush(V v) { return brv::FlushSubnormals(v); }
 inline float First(V v) { return _mm_cvtss_f32(v); }
 #include "dsp/modulation_time/ReverbLanes.inc"
 } // namespace sse
@@ -246,10 +246,10 @@ private:
             float* const tail = c < CBRVReverbDSP::kCombs ? tailL : tailR;
             const bool first = c == 0 || c == CBRVReverbDSP::kCombs;
             for (int j = 0; j < frames; j += 4) {
-                const __m128 o0 = brv::FlushSubnormalsFloat(_mm_loadu_ps(at[c] + j));
-                const __m128 o1 = brv::FlushSubnormalsFloat(_mm_loadu_ps(at[c + 1] + j));
-                const __m128 o2 = brv::FlushSubnormalsFloat(_mm_loadu_ps(at[c + 2] + j));
-                const __m128 o3 = brv::FlushSubnormalsFloat(_mm_loadu_ps(at[c + 3] + j));
+                const __m128 o0 = brv::FlushSubnormals(_mm_loadu_ps(at[c] + j));
+                const __m128 o1 = brv::FlushSubnormals(_mm_loadu_ps(at[c + 1] + j));
+                const __m128 o2 = brv::FlushSubnormals(_mm_loadu_ps(at[c + 2] + j));
+                const __m128 o3 = brv::FlushSubnormals(_mm_loadu_ps(at[c + 3] + j));
                 const __m128 sum = first ? _mm_setzero_ps() : _mm_loadu_ps(tail + j);
                 _mm_storeu_ps(tail + j, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(sum, o0), o1), o2), o3));
                 __m128 p0 = _mm_mul_ps(damp2[c], o0), p1 = _mm_mul_ps(damp2[c + 1], o1);
@@ -273,10 +273,10 @@ private:
         const __m128 d2 = _mm_load_ps(damp1 + 8), d3 = _mm_load_ps(damp1 + 12);
         for (int j = 0; j < frames; ++j) {
             float* const row = rows + kCount * j;
-            s0 = brv::FlushSubnormalsFloat(_mm_add_ps(_mm_mul_ps(d0, s0), _mm_load_ps(row)));
-            s1 = brv::FlushSubnormalsFloat(_mm_add_ps(_mm_mul_ps(d1, s1), _mm_load_ps(row + 4)));
-            s2 = brv::FlushSubnormalsFloat(_mm_add_ps(_mm_mul_ps(d2, s2), _mm_load_ps(row + 8)));
-            s3 = brv::FlushSubnormalsFloat(_mm_add_ps(_mm_mul_ps(d3, s3), _mm_load_ps(row + 12)));
+            s0 = brv::FlushSubnormals(_mm_add_ps(_mm_mul_ps(d0, s0), _mm_load_ps(row)));
+            s1 = brv::FlushSubnormals(_mm_add_ps(_mm_mul_ps(d1, s1), _mm_load_ps(row + 4)));
+            s2 = brv::FlushSubnormals(_mm_add_ps(_mm_mul_ps(d2, s2), _mm_load_ps(row + 8)));
+            s3 = brv::FlushSubnormals(_mm_add_ps(_mm_mul_ps(d3, s3), _mm_load_ps(row + 12)));
             _mm_store_ps(row, s0);
             _mm_store_ps(row + 4, s1);
             _mm_store_ps(row + 8, s2);
